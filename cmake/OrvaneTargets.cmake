@@ -1,0 +1,26 @@
+# Shared settings for the project's own targets.
+
+set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+if(ORVANE_SANITIZE)
+  add_compile_options(-fsanitize=${ORVANE_SANITIZE} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${ORVANE_SANITIZE})
+endif()
+
+# orvane_defaults(target): warnings as errors and the repository root on the
+# include path, so headers are included as "platform/base/types.h".
+function(orvane_defaults target)
+  target_compile_options(${target} PRIVATE ${ORVANE_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# orvane_test(name sources... LIBS libs...): one GoogleTest binary per folder.
+function(orvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  orvane_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ORVANE_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,1 @@
+// Co-installer library.

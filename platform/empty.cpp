@@ -1,0 +1,1 @@
+// libplatform.so is made of the platform_* static libraries.

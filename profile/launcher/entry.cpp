@@ -1,0 +1,1 @@
+// Driver user-interface module.
