@@ -1,12 +1,19 @@
-#include <CLI/CLI.hpp>
-
+// The `orvane` command: install printers, print cards, read status.
 #include <iostream>
 
+#include "cli/commands.h"
+
 int main(int argc, char** argv) {
-  CLI::App app{"orvane: install Orvane card printers, print cards, read status"};
-  bool version = false;
-  app.add_flag("--version", version, "Print the version");
-  CLI11_PARSE(app, argc, argv);
-  std::cout << "orvane 0.1.0\n";
+  CLI::App app{"orvane: install Orvane card printers, print cards, read their status"};
+  app.require_subcommand(1);
+  cli::AddVersionCommand(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  } catch (const cli::Exit& e) {
+    return e.status;
+  }
   return 0;
 }

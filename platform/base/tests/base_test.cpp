@@ -16,25 +16,9 @@
 #include "platform/base/sync.h"
 #include "platform/base/text.h"
 #include "platform/base/version.h"
+#include "testing/temp_home.h"
 
 namespace {
-
-// A fresh state directory for the test, removed afterwards.
-class TempHome {
- public:
-  TempHome() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvane-base-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    setenv("ORVANE_HOME", path_.c_str(), 1);
-  }
-  ~TempHome() {
-    unsetenv("ORVANE_HOME");
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(LastError, IsKeptPerThread) {
   SetLastError(ERROR_BUSY);
@@ -81,7 +65,7 @@ TEST(ManualClock, TimedWaitRunsOutWithoutRealTime) {
 // The named mutex is seen by another process and vanishes when the process
 // holding it dies, even without closing it.
 TEST(NamedMutex, ExistsAcrossProcessesUntilTheHolderDies) {
-  TempHome home;
+  testing_support::TempHome home;
   const char* name = "Orvane/Monitor \"Card Printer\" ../../etc";
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
