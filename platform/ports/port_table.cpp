@@ -1,0 +1,196 @@
+// The port monitor tables. All kinds share the same port record and entry
+// points; only the connector that opens the connection differs, so each
+// table's pfnOpenPort is the shared open bound to its kind's connector.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/text.h"
+#include "platform/ports/connection.h"
+#include "platform/ports/port_lock.h"
+#include "platform/ports/ports.h"
+
+namespace platform::ports {
+namespace {
+
+struct Port {
+  std::string name;
+  std::string address;
+  Connector connect = nullptr;
+  PortLock lock;
+  std::mutex mu;  // one operation at a time on the connection
+  std::unique_ptr<Connection> connection;
+
+  DWORD Reconnect() {
+    connection.reset();
+    DWORD error = ERROR_DEVICE_NOT_CONNECTED;
+    connection = connect(address, error);
+    return connection ? 0 : error;
+  }
+};
+
+// Open ports by handle. A handle is only ever looked up here, never
+// dereferenced on trust, so a stale or foreign handle is a clean error.
+std::mutex g_ports_mu;
+std::map<HANDLE, std::shared_ptr<Port>> g_ports;
+
+std::shared_ptr<Port> Find(HANDLE h) {
+  std::lock_guard lock(g_ports_mu);
+  auto it = g_ports.find(h);
+  return it == g_ports.end() ? nullptr : it->second;
+}
+
+// The address is everything after the first colon of the port name.
+bool SplitPortName(const std::string& name, std::string& kind, std::string& address) {
+  const auto colon = name.find(':');
+  if (colon == std::string::npos) return false;
+  kind = name.substr(0, colon);
+  address = name.substr(colon + 1);
+  return true;
+}
+
+BOOL OpenWith(Connector connect, WCHAR* port_name, HANDLE* handle) {
+  if (handle == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  *handle = nullptr;
+  if (port_name == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  auto port = std::make_shared<Port>();
+  port->name = ToUtf8(port_name);
+  std::string kind;
+  if (!SplitPortName(port->name, kind, port->address)) return Fail(ERROR_INVALID_PARAMETER);
+  port->connect = connect;
+  DWORD error = 0;
+  port->lock = PortLock::Acquire(port->name, error);
+  if (!port->lock.held()) return Fail(error);
+  if (DWORD e = port->Reconnect(); e != 0) return Fail(e);
+  HANDLE h = port.get();
+  std::lock_guard lock(g_ports_mu);
+  g_ports.emplace(h, std::move(port));
+  *handle = h;
+  return TRUE;
+}
+
+template <Connector kConnect>
+BOOL OpenPortOf(WCHAR* port_name, HANDLE* handle) {
+  return OpenWith(kConnect, port_name, handle);
+}
+
+BOOL StartDocPort(HANDLE h, WCHAR*, DWORD, DWORD, BYTE*) {
+  auto port = Find(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard lock(port->mu);
+  // A connection that dropped since the last document is opened afresh.
+  if (!port->connection || !port->connection->Alive()) {
+    if (DWORD e = port->Reconnect(); e != 0) return Fail(e);
+  }
+  return TRUE;
+}
+
+BOOL WritePort(HANDLE h, BYTE* buffer, DWORD size, DWORD* written) {
+  if (written != nullptr) *written = 0;
+  auto port = Find(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
+  if (written == nullptr || (buffer == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard lock(port->mu);
+  if (!port->connection || !port->connection->Alive()) return Fail(ERROR_WRITE_FAULT);
+  IoResult r = port->connection->Write(std::span<const std::uint8_t>(buffer, size));
+  *written = static_cast<DWORD>(r.bytes);
+  // Part of the data taken is a success; the caller writes the rest again.
+  if (r.error != 0 && r.bytes == 0) return Fail(r.error);
+  return TRUE;
+}
+
+BOOL ReadPort(HANDLE h, BYTE* buffer, DWORD size, DWORD* read) {
+  if (read != nullptr) *read = 0;
+  auto port = Find(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
+  if (read == nullptr || (buffer == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard lock(port->mu);
+  if (!port->connection || !port->connection->Alive()) return Fail(ERROR_READ_FAULT);
+  IoResult r = port->connection->Read(std::span<std::uint8_t>(buffer, size));
+  if (r.error != 0) return Fail(r.error);
+  *read = static_cast<DWORD>(r.bytes);
+  return TRUE;
+}
+
+BOOL EndDocPort(HANDLE h) { return Find(h) ? TRUE : Fail(ERROR_INVALID_HANDLE); }
+
+BOOL ClosePort(HANDLE h) {
+  std::shared_ptr<Port> port;
+  {
+    std::lock_guard lock(g_ports_mu);
+    auto it = g_ports.find(h);
+    if (it == g_ports.end()) return Fail(ERROR_INVALID_HANDLE);
+    port = std::move(it->second);
+    g_ports.erase(it);
+  }
+  // Wait for an operation in flight; the record goes with the last user.
+  std::lock_guard lock(port->mu);
+  port->connection.reset();
+  return TRUE;
+}
+
+BOOL GetPrinterDataFromPort(HANDLE h, DWORD control_code, WCHAR* value_name, WCHAR*, DWORD,
+                            WCHAR* out, DWORD out_size, DWORD* returned) {
+  if (returned != nullptr) *returned = 0;
+  auto port = Find(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
+  if (control_code != IOCTL_PAR_QUERY_DEVICE_ID || (value_name != nullptr && *value_name != 0)) {
+    return Fail(ERROR_NOT_SUPPORTED);
+  }
+  if (out == nullptr || returned == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard lock(port->mu);
+  if (!port->connection || !port->connection->Alive()) return Fail(ERROR_DEVICE_NOT_CONNECTED);
+  std::string id;
+  if (DWORD e = port->connection->DeviceId(id); e != 0) return Fail(e);
+  // The id is byte text in a byte buffer, ended with a NUL when it fits.
+  if (id.size() > out_size) {
+    *returned = static_cast<DWORD>(id.size());
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+  std::memcpy(bytes, id.data(), id.size());
+  if (id.size() < out_size) bytes[id.size()] = 0;
+  *returned = static_cast<DWORD>(id.size());
+  return TRUE;
+}
+
+constexpr MONITOR TableFor(PFN_OpenPort open) {
+  MONITOR m{};
+  m.pfnOpenPort = open;
+  m.pfnStartDocPort = StartDocPort;
+  m.pfnWritePort = WritePort;
+  m.pfnReadPort = ReadPort;
+  m.pfnEndDocPort = EndDocPort;
+  m.pfnClosePort = ClosePort;
+  m.pfnGetPrinterDataFromPort = GetPrinterDataFromPort;
+  return m;
+}
+
+constexpr MONITOR kUsb = TableFor(OpenPortOf<ConnectUsb>);
+constexpr MONITOR kSocket = TableFor(OpenPortOf<ConnectSocket>);
+constexpr MONITOR kFile = TableFor(OpenPortOf<ConnectFile>);
+constexpr MONITOR kSim = TableFor(OpenPortOf<ConnectSim>);
+
+}  // namespace
+
+const MONITOR* MonitorForPort(const WCHAR* port_name) {
+  if (port_name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string kind, address;
+  if (SplitPortName(ToUtf8(port_name), kind, address)) {
+    if (kind == "usb") return &kUsb;
+    if (kind == "socket") return &kSocket;
+    if (kind == "file") return &kFile;
+    if (kind == "sim") return &kSim;
+  }
+  SetLastError(ERROR_UNKNOWN_PORT);
+  return nullptr;
+}
+
+}  // namespace platform::ports
