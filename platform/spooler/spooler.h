@@ -11,6 +11,7 @@
 
 #include "platform/base/devmode.h"
 #include "platform/base/types.h"
+#include "platform/store/values.h"  // printer-data value types (REG_SZ, ...)
 
 // ---- access rights and flags ------------------------------------------------
 
@@ -24,11 +25,6 @@ inline constexpr DWORD PRINTER_ATTRIBUTE_DEFAULT = 0x00000004;
 inline constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
 inline constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
 
-// Printer-data value types.
-inline constexpr DWORD REG_NONE = 0;
-inline constexpr DWORD REG_SZ = 1;
-inline constexpr DWORD REG_BINARY = 3;
-inline constexpr DWORD REG_DWORD = 4;
 
 // Job status bits (JOB_INFO_1::Status).
 inline constexpr DWORD JOB_STATUS_PAUSED = 0x00000001;

@@ -1,0 +1,249 @@
+#include "platform/store/database.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/paths.h"
+
+namespace platform::store {
+
+namespace {
+
+// Writers wait this long for another process's transaction before giving up.
+constexpr int kBusyTimeoutMs = 15000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(path TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS reg_values(
+  key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name));
+CREATE TABLE IF NOT EXISTS monitors(
+  name TEXT PRIMARY KEY COLLATE NOCASE, library TEXT NOT NULL, vocabulary TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS ports(name TEXT PRIMARY KEY COLLATE NOCASE, monitor TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS drivers(
+  name TEXT PRIMARY KEY, version INTEGER NOT NULL, environment TEXT NOT NULL,
+  driver_path TEXT NOT NULL, data_file TEXT NOT NULL, config_file TEXT NOT NULL,
+  help_file TEXT NOT NULL, dependent_files TEXT NOT NULL, monitor TEXT NOT NULL,
+  default_datatype TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS printers(
+  name TEXT PRIMARY KEY, port TEXT NOT NULL, driver TEXT NOT NULL,
+  share_name TEXT NOT NULL DEFAULT '', comment TEXT NOT NULL DEFAULT '',
+  location TEXT NOT NULL DEFAULT '', sep_file TEXT NOT NULL DEFAULT '',
+  print_processor TEXT NOT NULL DEFAULT '', datatype TEXT NOT NULL DEFAULT '',
+  parameters TEXT NOT NULL DEFAULT '', attributes INTEGER NOT NULL DEFAULT 0,
+  priority INTEGER NOT NULL DEFAULT 1, default_priority INTEGER NOT NULL DEFAULT 0,
+  start_time INTEGER NOT NULL DEFAULT 0, until_time INTEGER NOT NULL DEFAULT 0,
+  status INTEGER NOT NULL DEFAULT 0, devmode BLOB, global_devmode BLOB,
+  change_count INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS printer_data(
+  printer TEXT NOT NULL, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
+  data BLOB NOT NULL, PRIMARY KEY(printer, name));
+CREATE TABLE IF NOT EXISTS jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, document TEXT NOT NULL,
+  datatype TEXT NOT NULL, output_file TEXT NOT NULL, user_name TEXT NOT NULL,
+  machine TEXT NOT NULL, status INTEGER NOT NULL, queued INTEGER NOT NULL,
+  pages INTEGER NOT NULL DEFAULT 0, size INTEGER NOT NULL DEFAULT 0,
+  submitted INTEGER NOT NULL, owner_pid INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
+CREATE TABLE IF NOT EXISTS settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+thread_local std::string t_problem;
+
+}  // namespace
+
+// ---- Statement ---------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, std::string_view sql) {
+  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_,
+                                nullptr) != SQLITE_OK) {
+    stmt_ = nullptr;
+    failed_ = true;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  if (stmt_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT) != SQLITE_OK)
+    failed_ = true;
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+  if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+  return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::span<const BYTE> bytes) {
+  // A zero-length blob must still be a blob, not NULL.
+  static const BYTE kEmpty = 0;
+  const void* p = bytes.empty() ? &kEmpty : bytes.data();
+  if (stmt_ && sqlite3_bind_blob(stmt_, index, p, static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT) != SQLITE_OK)
+    failed_ = true;
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  if (stmt_ && sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
+  return *this;
+}
+
+bool Statement::Step() {
+  if (!stmt_ || failed_) return false;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) failed_ = true;
+  return false;
+}
+
+bool Statement::Run() {
+  Step();
+  return !failed_;
+}
+
+std::string Statement::Text(int column) const {
+  const unsigned char* p = sqlite3_column_text(stmt_, column);
+  int n = sqlite3_column_bytes(stmt_, column);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string();
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::vector<BYTE> Statement::Blob(int column) const {
+  const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+  int n = sqlite3_column_bytes(stmt_, column);
+  return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+}
+
+bool Statement::IsNull(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// ---- Connection ----------------------------------------------------------------
+
+Connection::Connection(const std::string& dir) : dir_(dir), path_(dir + "/state.db") {
+  if (!Open() && db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+bool Connection::Fail(const std::string& what) {
+  problem_ = what;
+  return false;
+}
+
+bool Connection::Open() {
+  if (!MakeDirectories(dir_))
+    return Fail("cannot create the state directory " + dir_);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK)
+    return Fail("cannot open the database " + path_ + ": " + sqlite3_errstr(rc));
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Reading the journal mode is the first touch of the file: a damaged or
+  // foreign file fails here and is left exactly as it is.
+  bool wal = false;
+  {
+    Statement mode(db_, "PRAGMA journal_mode=WAL");
+    wal = mode.Step() && mode.Text(0) == "wal";
+  }
+  if (!wal) {
+    return Fail("the database " + path_ + " is damaged or not a database (" +
+                sqlite3_errmsg(db_) + "); it was left untouched, move it aside to start afresh");
+  }
+  Exec("PRAGMA synchronous=NORMAL");
+  return EnsureSchema();
+}
+
+bool Connection::EnsureSchema() {
+  auto version = [this]() -> int {
+    Statement s(db_, "PRAGMA user_version");
+    return s.Step() ? static_cast<int>(s.Int(0)) : -1;
+  };
+  int v = version();
+  if (v == kSchemaVersion) return true;
+  if (v < 0) return Fail("cannot read the database " + path_ + ": " + sqlite3_errmsg(db_));
+  if (v > kSchemaVersion)
+    return Fail("the database " + path_ + " was made by a newer version (schema " +
+                std::to_string(v) + ")");
+  WriteTransaction tx(*this);
+  if (!tx.ok()) return Fail("cannot lock the database " + path_ + ": " + sqlite3_errmsg(db_));
+  if (version() == kSchemaVersion) return true;  // another process got there first
+  if (!Exec(kSchema) ||
+      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
+    return Fail("cannot set up the database " + path_ + ": " + sqlite3_errmsg(db_));
+  return true;
+}
+
+bool Connection::Exec(std::string_view sql) {
+  std::string text(sql);
+  return db_ && sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::Changes() const { return sqlite3_changes(db_); }
+
+// ---- WriteTransaction ------------------------------------------------------------
+
+WriteTransaction::WriteTransaction(Connection& db) : db_(db) {
+  open_ = db_.Exec("BEGIN IMMEDIATE");
+}
+
+WriteTransaction::~WriteTransaction() {
+  if (open_) db_.Exec("ROLLBACK");
+}
+
+bool WriteTransaction::Commit() {
+  if (!open_) return false;
+  open_ = false;
+  if (db_.Exec("COMMIT")) return true;
+  db_.Exec("ROLLBACK");
+  return false;
+}
+
+// ---- the thread's connection ---------------------------------------------------------
+
+Connection* Db() {
+  struct Cached {
+    std::unique_ptr<Connection> conn;
+    pid_t pid = 0;
+  };
+  thread_local Cached cached;
+  std::string dir = StateDirectory();
+  pid_t pid = ::getpid();
+  if (cached.conn && cached.pid != pid) {
+    // A connection must not cross fork(): leave the parent's one alone.
+    (void)cached.conn.release();
+  }
+  if (!cached.conn || cached.conn->directory() != dir) {
+    cached.conn = std::make_unique<Connection>(dir);
+    cached.pid = pid;
+  }
+  if (!cached.conn->ok()) {
+    t_problem = cached.conn->problem();
+    cached.conn.reset();
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  return cached.conn.get();
+}
+
+std::string Problem() { return t_problem; }
+
+std::string SpoolDirectory() {
+  std::string dir = StateDirectory() + "/spool";
+  return MakeDirectories(dir) ? dir : std::string();
+}
+
+}  // namespace platform::store

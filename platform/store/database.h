@@ -1,0 +1,111 @@
+// The one SQLite database every process of the package shares: printers,
+// drivers, ports, forms, printer data, jobs and the registry. WAL mode lets
+// readers and one writer work at once across processes; writes run in short
+// IMMEDIATE transactions so a writer waits (busy time-out) instead of failing
+// half-way with "database is locked".
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace platform::store {
+
+inline constexpr int kSchemaVersion = 1;
+
+// One prepared statement; finalized on destruction. Binding indexes start
+// at 1, column indexes at 0, as in SQLite.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, std::int64_t value);
+  Statement& BindBlob(int index, std::span<const BYTE> bytes);
+  Statement& BindNull(int index);
+
+  // True while rows come; false at the end or on an error (see failed()).
+  bool Step();
+  // Runs a statement that returns no rows; false on an error.
+  bool Run();
+  bool failed() const { return failed_; }
+
+  std::string Text(int column) const;
+  std::int64_t Int(int column) const;
+  std::vector<BYTE> Blob(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  bool failed_ = false;
+};
+
+// A connection to the state directory's database.
+class Connection {
+ public:
+  // Opens (and creates or upgrades) the database in dir. On failure
+  // problem() names the path and the reason; nothing on disk is removed.
+  explicit Connection(const std::string& dir);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool ok() const { return db_ != nullptr; }
+  const std::string& problem() const { return problem_; }
+  const std::string& directory() const { return dir_; }
+  sqlite3* handle() const { return db_; }
+
+  bool Exec(std::string_view sql);
+  std::int64_t LastInsertId() const;
+  int Changes() const;
+
+ private:
+  bool Open();
+  bool EnsureSchema();
+  bool Fail(const std::string& what);
+
+  std::string dir_;
+  std::string path_;
+  std::string problem_;
+  sqlite3* db_ = nullptr;
+};
+
+// The calling thread's connection to the current state directory
+// (platform::StateDirectory(), created on first use). Each thread keeps its
+// own connection, reopened when the state directory changes. Null when the
+// database cannot be opened: the last error is set and Problem() says why.
+Connection* Db();
+// The reason the last Db() call failed, naming the path.
+std::string Problem();
+
+// Where spooled job data lives: <state>/spool, created on demand.
+std::string SpoolDirectory();
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& db);
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  bool ok() const { return open_; }
+  bool Commit();
+
+ private:
+  Connection& db_;
+  bool open_ = false;
+};
+
+}  // namespace platform::store
