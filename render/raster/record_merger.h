@@ -33,9 +33,8 @@ class RecordMerger {
 
  private:
   enum class Pending : std::uint8_t { None, Line, BlankRun };
-  bool IsBlank(ConstRecord record) const;
+  bool IsBlank(const std::uint8_t* record) const;
   bool ClosePending(ByteSink& sink);
-  void Swap();
 
   std::uint8_t* current_ = nullptr;
   std::uint8_t* pending_ = nullptr;
@@ -44,6 +43,7 @@ class RecordMerger {
   bool runAtTop_ = false;
   bool resin_ = true;
   std::int32_t leadingBlank_ = 0;
+  std::int32_t lines_ = 0;  // lines pushed this page
 };
 
 }  // namespace render

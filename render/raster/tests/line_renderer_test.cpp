@@ -1,0 +1,183 @@
+#include "render/raster/line_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/raster/tests/page_buffers.h"
+
+namespace render {
+namespace {
+
+using testing::DotLevel;
+using testing::PageBuffers;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kInk8 = 0xF7F7F7;
+constexpr std::uint32_t kInk128 = 0x7F7F7F;
+
+TEST(LeftDot, PlacesTheImageableAreaOnTheHeadWithinLimits) {
+  EXPECT_EQ(LeftDot(2, 638, 0), 115);  // CR-80
+  EXPECT_EQ(LeftDot(2, 618, 0), 135);  // CR-79
+  EXPECT_EQ(LeftDot(2, 638, -100), 15);
+  EXPECT_EQ(LeftDot(2, 638, -200), 0);
+  EXPECT_EQ(LeftDot(700, 638, 0), 672);
+}
+
+TEST(LineRenderer, StartRefusesMissingOrWrongBuffers) {
+  struct Case {
+    const char* what;
+    void (*spoil)(RasterPage&);
+  };
+  const Case cases[] = {
+      {"ribbon 6", [](RasterPage& p) { p.ribbonType = 6; }},
+      {"ribbon -1", [](RasterPage& p) { p.ribbonType = -1; }},
+      {"leftDot 673", [](RasterPage& p) { p.leftDot = 673; }},
+      {"short history", [](RasterPage& p) { p.history = p.history.first(685); }},
+      {"no dither tables", [](RasterPage& p) { p.ditherTables = {}; }},
+      {"dye-sub without its tables", [](RasterPage& p) { p.ribbonType = 5; p.ditherHasDyeSub = false; }},
+      {"dye-sub without scratch row", [](RasterPage& p) { p.ribbonType = 5; p.ditherHasDyeSub = true; p.historyScratch = {}; }},
+      {"diffusion without error row", [](RasterPage& p) { p.errorDiffusion = true; p.errorRowB = p.errorRowB.first(10); }},
+  };
+  for (const Case& c : cases) {
+    PageBuffers buffers;
+    RasterPage page = buffers.Page(1, false, 0);
+    c.spoil(page);
+    LineRenderer renderer;
+    EXPECT_FALSE(renderer.Start(page)) << c.what;
+    // An unusable renderer still hands out a clean, empty record.
+    std::vector<std::uint32_t> line(10, kBlack);
+    buffers.first.fill(0xFF);
+    renderer.Render(line, 0, buffers.first);
+    EXPECT_EQ(buffers.first[0], 0x8C) << c.what;
+    for (std::size_t i = 1; i < kRecordSize; ++i) ASSERT_EQ(buffers.first[i], 0) << c.what;
+  }
+}
+
+TEST(LineRenderer, MatrixLevelsOnColdHistory) {
+  // black followed by black, black followed by white, white.
+  struct Case { int ribbon, blackBlack, blackWhite, white; };
+  const Case cases[] = {
+      {0, 14, 15, 1}, {1, 15, 15, 1}, {2, 15, 15, 1}, {3, 14, 15, 1}, {4, 15, 15, 1},
+  };
+  for (const Case& c : cases) {
+    PageBuffers buffers;
+    LineRenderer renderer;
+    ASSERT_TRUE(renderer.Start(buffers.Page(c.ribbon, false, 0)));
+    const std::vector<std::uint32_t> line = {kBlack, kBlack, kWhite, kWhite};
+    renderer.Render(line, 0, buffers.first);
+    EXPECT_EQ(DotLevel(buffers.first, 0), c.blackBlack) << "ribbon " << c.ribbon;
+    EXPECT_EQ(DotLevel(buffers.first, 1), c.blackWhite) << "ribbon " << c.ribbon;
+    EXPECT_EQ(DotLevel(buffers.first, 2), c.white) << "ribbon " << c.ribbon;
+  }
+}
+
+TEST(LineRenderer, MatrixHistoryBuildsUpOverLines) {
+  // Ribbon 0 weighs the neighbours: the third black line is cooler inside.
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(0, false, 0)));
+  const std::vector<std::uint32_t> line(10, kBlack);
+  for (int y = 0; y < 3; ++y) renderer.Render(line, y, buffers.first);
+  EXPECT_EQ(DotLevel(buffers.first, 0), 13);
+  EXPECT_EQ(DotLevel(buffers.first, 1), 12);
+  EXPECT_EQ(DotLevel(buffers.first, 9), 14);
+
+  // Ribbon 1 blends: a long black area settles at the hottest history.
+  PageBuffers blended;
+  ASSERT_TRUE(renderer.Start(blended.Page(1, false, 0)));
+  for (int y = 0; y < 40; ++y) renderer.Render(line, y, blended.first);
+  EXPECT_EQ(DotLevel(blended.first, 5), 11);
+  for (std::size_t i = 1; i <= 10; ++i) EXPECT_LE(blended.history[i], 31);
+}
+
+TEST(LineRenderer, PlacesDotsOnTheHead) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  // Head position 400 is the high half of data byte 16.
+  ASSERT_TRUE(renderer.Start(buffers.Page(1, false, 115)));
+  std::vector<std::uint32_t> line(634, kWhite);
+  line[400 - 115] = kBlack;
+  buffers.first.fill(0xEE);
+  renderer.Render(line, 0, buffers.first);
+  EXPECT_EQ(buffers.first[0], 0x8C);
+  EXPECT_EQ(buffers.first[1], 0);
+  EXPECT_EQ(buffers.first[2 + 16], 0xF0);      // left of leftDot in the low half
+  EXPECT_EQ(buffers.first[2 + 114], 0x10);     // left of leftDot: low half empty
+  EXPECT_EQ(buffers.first[2 + 115], 0x11);
+  EXPECT_EQ(buffers.first[2 + 383], 0x01);     // beyond the last pixel (748): high half empty
+
+  // From leftDot 672 only 96 pixels fit; the rest is dropped.
+  PageBuffers right;
+  ASSERT_TRUE(renderer.Start(right.Page(1, false, 672)));
+  const std::vector<std::uint32_t> black(672, kBlack);
+  renderer.Render(black, 0, right.first);
+  for (int x = 0; x < 672; ++x) ASSERT_EQ(DotLevel(right.first, x), 0) << x;
+  for (int x = 672; x < 768; ++x) ASSERT_EQ(DotLevel(right.first, x), 15) << x;
+}
+
+TEST(LineRenderer, DyeSubLevelsOnColdHistory) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(5, false, 0)));
+  const std::vector<std::uint32_t> line = {kBlack, kWhite, kWhite, kInk8, kInk8, kInk8, kInk8};
+  renderer.Render(line, 0, buffers.first);
+  EXPECT_EQ(DotLevel(buffers.first, 0), 15);
+  EXPECT_EQ(DotLevel(buffers.first, 1), 0);
+  // Ink 8 on line 0 (history still cold, the black dot is two away): tables
+  // 12, 0, 4 and 8 at head positions 3..6.
+  EXPECT_EQ(DotLevel(buffers.first, 3), 0);
+  EXPECT_EQ(DotLevel(buffers.first, 4), 1);
+  EXPECT_EQ(DotLevel(buffers.first, 5), 0);
+  EXPECT_EQ(DotLevel(buffers.first, 6), 1);
+  // Next to a hot dot the history takes ink away: ink 8 - 7 = 1 < 3 on table 8.
+  PageBuffers warm;
+  ASSERT_TRUE(renderer.Start(warm.Page(5, false, 0)));
+  const std::vector<std::uint32_t> nextToBlack = {kBlack, kBlack, kInk8};
+  renderer.Render(nextToBlack, 0, warm.first);
+  EXPECT_EQ(DotLevel(warm.first, 2), 0);
+}
+
+TEST(LineRenderer, DyeSubSmoothsHistoryOverFifteenBytes) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(5, false, 0)));
+  std::vector<std::uint32_t> line(672, kWhite);
+  line[0] = kBlack;    // history 63 at byte 1
+  line[671] = kBlack;  // history 63 at byte 672, which is neither smoothed nor counted
+  renderer.Render(line, 0, buffers.first);
+  for (int j = 0; j <= 8; ++j) EXPECT_EQ(buffers.history[j], 63 / 15) << j;
+  for (int j = 9; j <= 671; ++j) ASSERT_EQ(buffers.history[j], 0) << j;
+  EXPECT_EQ(buffers.history[672], 63);
+}
+
+TEST(LineRenderer, DiffusionSpreadsTheError) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(0, true, 0)));
+  const std::vector<std::uint32_t> line(8, kInk128);
+  renderer.Render(line, 0, buffers.first);
+  EXPECT_EQ(DotLevel(buffers.first, 0), 15);  // dot, error -127
+  EXPECT_EQ(DotLevel(buffers.first, 1), 1);   // no dot, next pixel counts as a dot
+  EXPECT_EQ(DotLevel(buffers.first, 2), 15);  // dot again
+  EXPECT_EQ(buffers.ErrorA(2), -714);         // pixel 0's error for the next line
+}
+
+TEST(LineRenderer, DiffusionKeepsTheInkDensity) {
+  for (int ribbon : {1, 3}) {
+    PageBuffers buffers;
+    LineRenderer renderer;
+    ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, true, 0)));
+    const std::vector<std::uint32_t> line(600, 0xBFBFBF);  // ink 64
+    int dots = 0;
+    for (int y = 0; y < 200; ++y) {
+      renderer.Render(line, y, buffers.first);
+      for (int x = 0; x < 600; ++x) dots += DotLevel(buffers.first, x) > 1;
+    }
+    EXPECT_NEAR(dots / (600.0 * 200.0), 64.0 / 255.0, 0.02) << "ribbon " << ribbon;
+  }
+}
+
+}  // namespace
+}  // namespace render
