@@ -1,0 +1,49 @@
+// A profile file opened with no sharing: an exclusive lock is held while it
+// is open, so a second writer or reader of the same file waits its turn
+// elsewhere instead of seeing half a profile. Errors are kept as the host's
+// error codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace orvane {
+
+class ProfileFile {
+ public:
+  ProfileFile() = default;
+  ~ProfileFile();
+  ProfileFile(const ProfileFile&) = delete;
+  ProfileFile& operator=(const ProfileFile&) = delete;
+
+  // Existing regular file, for reading.
+  bool OpenForRead(const std::string& path);
+  // Created or truncated, for writing.
+  bool Create(const std::string& path);
+  // Closes and reports a failure to flush what was written.
+  bool Close();
+
+  bool Seek(std::uint64_t offset);
+  std::uint64_t Position() const { return position_; }
+  // Length of the open file; false when it cannot be had.
+  bool Length(std::uint64_t& length);
+  // Reads up to buffer.size() bytes; `got` short only at end of file.
+  bool Read(std::span<std::uint8_t> buffer, std::size_t& got);
+  bool WriteAll(std::span<const std::uint8_t> data);
+
+  // The error code of the last failed call.
+  DWORD error() const { return error_; }
+
+ private:
+  bool Fail(int errno_value, DWORD fallback);
+
+  int fd_ = -1;
+  std::uint64_t position_ = 0;
+  DWORD error_ = 0;
+};
+
+}  // namespace orvane
