@@ -1,0 +1,50 @@
+// cairo drawing straight into a driver's 32-bit surface memory.
+//
+// Engine surfaces keep red in the lowest byte of a pixel; cairo's RGB24 keeps
+// blue there. Rather than convert whole pages, every source painted here has
+// its red and blue swapped, so the bytes in the surface come out in the
+// surface's own order. Bottom-up surfaces get a flipped transform, so callers
+// always draw with y growing downwards from the top line.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gdi/cairo_ptr.h"
+#include "platform/gdi/ddi.h"
+
+namespace platform::gdi {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// A pixel value in surface order (0x00BBGGRR) and back.
+inline ULONG PackRgb(Rgb c) { return c.r | (ULONG{c.g} << 8) | (ULONG{c.b} << 16); }
+inline Rgb UnpackRgb(ULONG v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+          static_cast<std::uint8_t>(v >> 16)};
+}
+
+class SurfaceCanvas {
+ public:
+  // Fails (ok() false) for anything but a sane 32-bit surface.
+  explicit SurfaceCanvas(const SURFOBJ& surface);
+  ~SurfaceCanvas();
+  SurfaceCanvas(const SurfaceCanvas&) = delete;
+  SurfaceCanvas& operator=(const SurfaceCanvas&) = delete;
+
+  bool ok() const { return cr_ != nullptr; }
+  cairo_t* cr() const { return cr_.get(); }
+  void SetColor(Rgb c) const;
+  void FillRect(const RECTL& r, Rgb c) const;
+
+ private:
+  CairoSurfacePtr surface_;
+  CairoPtr cr_;
+};
+
+// Swaps red and blue in every pixel of an image surface, so it can be
+// painted onto an engine surface.
+void SwapRedBlue(cairo_surface_t* image);
+
+}  // namespace platform::gdi
