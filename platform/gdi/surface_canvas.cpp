@@ -43,6 +43,13 @@ void SurfaceCanvas::FillRect(const RECTL& r, Rgb c) const {
   cairo_fill(cr_.get());
 }
 
+void SurfaceCanvas::PaintPicture(cairo_surface_t* picture, const RECTL& r) const {
+  SwapRedBlue(picture);
+  cairo_set_source_surface(cr_.get(), picture, r.left, r.top);
+  cairo_rectangle(cr_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  cairo_fill(cr_.get());
+}
+
 void SwapRedBlue(cairo_surface_t* image) {
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);

@@ -37,6 +37,9 @@ class SurfaceCanvas {
   cairo_t* cr() const { return cr_.get(); }
   void SetColor(Rgb c) const;
   void FillRect(const RECTL& r, Rgb c) const;
+  // Paints a picture in cairo's own pixel order (it is swapped in place) with
+  // its top-left corner at the rectangle's, clipped to the rectangle.
+  void PaintPicture(cairo_surface_t* picture, const RECTL& r) const;
 
  private:
   CairoSurfacePtr surface_;

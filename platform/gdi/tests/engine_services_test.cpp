@@ -15,42 +15,13 @@
 #include "platform/gdi/surface_canvas.h"
 #include "platform/gdi/text_layout.h"
 #include "platform/gdi/text_objects.h"
+#include "platform/gdi/tests/test_bitmap.h"
 #include "testing/temp_home.h"
 
 namespace {
 
 using platform::gdi::Rgb;
-
-// A locked bitmap, deleted at the end of the test.
-struct Bitmap {
-  Bitmap(LONG w, LONG h, FLONG flags = 0) {
-    handle = EngCreateBitmap({w, h}, 4 * w, BMF_32BPP, flags, nullptr);
-    obj = handle ? EngLockSurface(handle) : nullptr;
-  }
-  ~Bitmap() {
-    if (obj) EngUnlockSurface(obj);
-    if (handle) EngDeleteSurface(handle);
-  }
-  const std::uint8_t* Line(LONG y) const {
-    return static_cast<const std::uint8_t*>(obj->pvScan0) + static_cast<long>(y) * obj->lDelta;
-  }
-  void FillWhite() const { std::memset(obj->pvBits, 0xFF, obj->cjBits); }
-  // Pixels of the image, top line first, whatever the memory order.
-  std::vector<std::uint8_t> Image() const {
-    std::vector<std::uint8_t> out;
-    for (LONG y = 0; y < obj->sizlBitmap.cy; ++y)
-      out.insert(out.end(), Line(y), Line(y) + 4 * obj->sizlBitmap.cx);
-    return out;
-  }
-  int DarkPixels(const RECTL& r) const {
-    int n = 0;
-    for (LONG y = r.top; y < r.bottom; ++y)
-      for (LONG x = r.left; x < r.right; ++x) n += Line(y)[4 * x + 1] < 128;
-    return n;
-  }
-  HBITMAP handle = nullptr;
-  SURFOBJ* obj = nullptr;
-};
+using platform::gdi::testing::Bitmap;
 
 TEST(EngCreateBitmap, LayoutFollowsTheTopDownFlag) {
   struct Case {

@@ -1,0 +1,178 @@
+#include "platform/gdi/printer_dc.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/base/byte_order.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/text.h"
+#include "platform/spooler/spooler.h"
+
+namespace platform::gdi {
+namespace {
+
+// The printer's rendering driver file, from its level-2 driver information.
+bool DriverPath(HANDLE printer, std::string* path) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (needed < sizeof(DRIVER_INFO_2W)) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return false;
+  }
+  std::vector<std::uint64_t> buffer((needed + 7) / 8);  // aligned for the record
+  auto* bytes = reinterpret_cast<BYTE*>(buffer.data());
+  if (!GetPrinterDriverW(printer, nullptr, 2, bytes, needed, &needed)) return false;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(bytes);
+  if (!info->pDriverPath || !*info->pDriverPath) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  *path = ToUtf8(info->pDriverPath);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
+                                             const DEVMODEW* settings) {
+  auto dc = std::make_unique<PrinterDC>(Key{});
+  dc->name_ = printer_name;
+  if (!OpenPrinterW(printer_name.c_str(), &dc->printer_, nullptr)) {
+    dc->printer_ = nullptr;
+    return nullptr;
+  }
+  std::string path;
+  if (!DriverPath(dc->printer_, &path)) return nullptr;
+  dc->driver_ = DriverLibrary::Load(path);
+  if (!dc->driver_) return nullptr;
+  dc->device_ = DriverDevice::Enable(dc->driver_, dc->printer_, dc->name_, settings);
+  if (!dc->device_) return nullptr;
+  return dc;
+}
+
+PrinterDC::~PrinterDC() {
+  const DWORD error = GetLastError();
+  if (in_doc_) AbortPrinter(printer_);
+  device_.reset();
+  driver_.reset();
+  if (printer_) ClosePrinter(printer_);
+  SetLastError(error);
+}
+
+double PrinterDC::PointsToPixels(double points) const {
+  const ULONG dpi = Caps().ulLogPixelsY ? Caps().ulLogPixelsY : 300;
+  return points * dpi / 72.0;
+}
+
+BOOL PrinterDC::StartDoc(const std::u16string& doc_name, const std::u16string& output_file) {
+  if (in_doc_) return Fail(ERROR_INVALID_PARAMETER);
+  auto start = device_->driver().Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+  doc_name_ = doc_name;
+  std::u16string output = output_file;
+  std::u16string datatype = u"RAW";
+  DOC_INFO_1W info{doc_name_.data(), output.empty() ? nullptr : output.data(), datatype.data()};
+  job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+  if (job_ == 0) return FALSE;
+  if (start && !start(device_->surface(), doc_name_.data(), job_)) {
+    const DWORD error = GetLastError();
+    AbortPrinter(printer_);
+    return Fail(error);
+  }
+  in_doc_ = true;
+  return TRUE;
+}
+
+BOOL PrinterDC::EndDoc() {
+  if (!in_doc_ || in_page_) return Fail(ERROR_INVALID_PARAMETER);
+  in_doc_ = false;
+  auto end = device_->driver().Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
+  if (end && !end(device_->surface(), 0)) {
+    // A card the driver could not finish must not reach the printer half-made.
+    const DWORD error = GetLastError();
+    AbortPrinter(printer_);
+    return Fail(error);
+  }
+  return EndDocPrinter(printer_);
+}
+
+BOOL PrinterDC::StartPage() {
+  if (!in_doc_ || in_page_) return Fail(ERROR_INVALID_PARAMETER);
+  auto start = device_->driver().Get<PFN_DrvStartPage>(INDEX_DrvStartPage);
+  if (start && !start(device_->surface())) return FALSE;
+  in_page_ = true;
+  return TRUE;
+}
+
+BOOL PrinterDC::EndPage() {
+  if (!in_page_) return Fail(ERROR_INVALID_PARAMETER);
+  in_page_ = false;
+  auto send = device_->driver().Get<PFN_DrvSendPage>(INDEX_DrvSendPage);
+  return send ? send(device_->surface()) : TRUE;
+}
+
+BOOL PrinterDC::Reset(const DEVMODEW* settings) {
+  if (in_page_) return Fail(ERROR_INVALID_PARAMETER);
+  auto fresh = DriverDevice::Enable(driver_, printer_, name_, settings);
+  if (!fresh) return FALSE;
+  auto reset = driver_->Get<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
+  if (reset && !reset(device_->pdev(), fresh->pdev())) return FALSE;
+  device_ = std::move(fresh);
+  if (!in_doc_) return TRUE;
+  // The driver ended the document on the old device; it goes on on the new.
+  auto start = device_->driver().Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+  return start ? start(device_->surface(), doc_name_.data(), job_) : TRUE;
+}
+
+BOOL PrinterDC::Draw(const auto& paint) {
+  SurfaceCanvas canvas(*device_->surface());
+  if (!canvas.ok()) return Fail(ERROR_INVALID_DATA);
+  paint(canvas);
+  return TRUE;
+}
+
+BOOL PrinterDC::FillRect(const RECTL& rect, Rgb color) {
+  return Draw([&](const SurfaceCanvas& c) { c.FillRect(rect, color); });
+}
+
+BOOL PrinterDC::DrawLine(POINTL from, POINTL to, double width, Rgb color) {
+  if (!(width > 0)) return Fail(ERROR_INVALID_PARAMETER);
+  return Draw([&](const SurfaceCanvas& c) {
+    c.SetColor(color);
+    cairo_set_line_width(c.cr(), width);
+    cairo_move_to(c.cr(), from.x + 0.5, from.y + 0.5);
+    cairo_line_to(c.cr(), to.x + 0.5, to.y + 0.5);
+    cairo_stroke(c.cr());
+  });
+}
+
+BOOL PrinterDC::DrawImage(const ImageSource& image, const RECTL& rect) {
+  const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return Fail(ERROR_INVALID_PARAMETER);
+  CairoSurfacePtr picture = image.Render(w, h);
+  if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return Fail(ERROR_OUTOFMEMORY);
+  return Draw([&](const SurfaceCanvas& c) { c.PaintPicture(picture.get(), rect); });
+}
+
+ULONG PrinterDC::Escape(ULONG escape, std::span<const BYTE> in, std::span<BYTE> out) {
+  auto call = device_->driver().Get<PFN_DrvEscape>(INDEX_DrvEscape);
+  if (!call) return 0;
+  return call(device_->surface(), escape, static_cast<ULONG>(in.size()),
+              const_cast<BYTE*>(in.data()), static_cast<ULONG>(out.size()), out.data());
+}
+
+bool PrinterDC::QueryEscape(USHORT escape) {
+  BYTE number[2];
+  StoreLE16(number, escape);
+  return Escape(QUERYESCSUPPORT, number) > 0;
+}
+
+LONG PrinterDC::PassThrough(std::span<const BYTE> data) {
+  if (data.size() > 0xFFFF) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  std::vector<BYTE> record(2 + data.size());
+  StoreLE16(record.data(), static_cast<std::uint16_t>(data.size()));
+  std::copy(data.begin(), data.end(), record.begin() + 2);
+  return static_cast<LONG>(Escape(PASSTHROUGH, record));
+}
+
+}  // namespace platform::gdi

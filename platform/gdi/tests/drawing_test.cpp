@@ -1,0 +1,69 @@
+// Pictures from PNG, JPEG and PDF files painted onto engine surfaces.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gdi/image_source.h"
+#include "platform/gdi/surface_canvas.h"
+#include "platform/gdi/tests/test_bitmap.h"
+
+namespace {
+
+using platform::gdi::ImageSource;
+using platform::gdi::testing::Bitmap;
+
+const std::string kData = GDI_TESTDATA;
+
+struct Expect {
+  const char* file;
+  int page;
+  std::uint8_t left[3];  // red, green, blue well inside each half
+  std::uint8_t right[3];
+};
+
+TEST(DrawImage, PicturesArriveScaledInSurfaceOrder) {
+  const Expect cases[] = {
+      {"red_blue.png", 0, {255, 0, 0}, {0, 0, 255}},
+      {"red_blue.jpg", 0, {255, 0, 0}, {0, 0, 255}},
+      {"red_blue_then_green.pdf", 0, {255, 0, 0}, {0, 0, 255}},
+      {"red_blue_then_green.pdf", 1, {0, 255, 0}, {0, 255, 0}},
+  };
+  for (const Expect& c : cases) {
+    std::string error;
+    auto image = ImageSource::Open(kData + "/" + c.file, c.page, &error);
+    ASSERT_TRUE(image) << c.file << ": " << error;
+    Bitmap bm(80, 50);
+    bm.FillWhite();
+    {
+      platform::gdi::SurfaceCanvas canvas(*bm.obj);
+      auto picture = image->Render(64, 32);
+      canvas.PaintPicture(picture.get(), {8, 10, 72, 42});
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_NEAR(bm.Line(26)[4 * 20 + ch], c.left[ch], 24) << c.file << " page " << c.page;
+      EXPECT_NEAR(bm.Line(26)[4 * 60 + ch], c.right[ch], 24) << c.file << " page " << c.page;
+      EXPECT_EQ(bm.Line(5)[4 * 20 + ch], 255) << "above the rectangle stays white";
+      EXPECT_EQ(bm.Line(26)[4 * 76 + ch], 255) << "right of the rectangle stays white";
+    }
+  }
+}
+
+TEST(DrawImage, UnreadableFilesAreReportedByName) {
+  const struct {
+    const char* file;
+    int page;
+    const char* says;
+  } cases[] = {
+      {"missing.png", 0, "cannot read"},
+      {"not_an_image.txt", 0, "not a PNG, JPEG or PDF"},
+      {"red_blue_then_green.pdf", 2, "has no page 3"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ImageSource::Open(kData + "/" + c.file, c.page, &error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find(c.file), std::string::npos) << error;
+  }
+}
+
+}  // namespace
