@@ -1,6 +1,7 @@
 // socket:HOST:PORT — raw TCP to the printer, both ways. Raw TCP carries no
 // device id.
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include <netdb.h>

@@ -1,0 +1,73 @@
+#include "sim/card_output.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "sim/card_image.h"
+
+namespace sim {
+namespace {
+
+std::string BaseName(const std::string& dir, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/card-%04d", number);
+  return dir + name;
+}
+
+}  // namespace
+
+nlohmann::json CardJson(const Card& card, int number, int copy) {
+  nlohmann::json panels = nlohmann::json::array();
+  for (const Panel& p : card.panels) {
+    panels.push_back({{"side", p.side == 0 ? "front" : "back"},
+                      {"panel", std::string(1, p.kind)},
+                      {"heat", p.heat},
+                      {"offset", p.offset},
+                      {"lines", p.Lines()}});
+  }
+  nlohmann::json tracks = nlohmann::json::array();
+  for (const DecodedTrack& t : card.tracks) {
+    tracks.push_back({{"track", t.track},
+                      {"density", t.density},
+                      {"format", t.format},
+                      {"text", t.text},
+                      {"valid", t.valid}});
+  }
+  nlohmann::json protective = nlohmann::json::array();
+  for (int side : card.protective_sides) protective.push_back(side == 0 ? "front" : "back");
+  nlohmann::json ribbon = nullptr;
+  if (card.ribbon_code) ribbon = {{"code", *card.ribbon_code}, {"kind", *card.ribbon_kind}};
+  return {
+      {"card", number},
+      {"copy", copy},
+      {"size", card.small_size ? "CR-79" : "CR-80"},
+      {"ribbon", ribbon},
+      {"coding", card.coding},
+      {"positions", card.positions},
+      {"flips", card.flips},
+      {"panels", panels},
+      {"protective", protective},
+      {"magnetic", tracks},
+      {"encode_only", card.encode_only},
+  };
+}
+
+bool WriteCardFiles(const Card& card, int number, int copy, const std::string& dir,
+                    std::string& error) {
+  const std::string base = BaseName(dir, number);
+  if (!card.encode_only) {
+    if (!WritePng(RenderSide(card, 0), base + "-front.png", error)) return false;
+    if (card.PrintsSide(1) && !WritePng(RenderSide(card, 1), base + "-back.png", error)) {
+      return false;
+    }
+  }
+  std::ofstream out(base + ".json", std::ios::trunc);
+  out << CardJson(card, number, copy).dump(2) << '\n';
+  if (!out.flush()) {
+    error = "cannot write " + base + ".json";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim
