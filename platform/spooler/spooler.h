@@ -52,6 +52,12 @@ inline constexpr DWORD DM_IN_BUFFER = 8;
 inline constexpr LONG IDOK = 1;
 inline constexpr LONG IDCANCEL = 2;
 
+// Deleting a driver that a printer still uses.
+inline constexpr DWORD ERROR_PRINTER_DRIVER_IN_USE = 3001;
+// A job call without an open document, and a write to a deleted job.
+inline constexpr DWORD ERROR_SPL_NO_STARTDOC = 3004;
+inline constexpr DWORD ERROR_PRINT_CANCELLED = 63;
+
 // ---- records ---------------------------------------------------------------
 
 struct PRINTER_DEFAULTSW {

@@ -1,0 +1,47 @@
+// Starting the despooler as a detached process: the program that queued a
+// job must neither wait for it nor be left with a child to reap, so the
+// worker is started through an intermediate child that exits at once.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/spooler/admin.h"
+#include "platform/spooler/printer_store.h"
+
+extern char** environ;
+
+namespace platform::spooler {
+
+void StartDespooler(const std::string& printer) {
+  std::string program = SpoolWorkerProgram();
+  if (program.empty() || program == "none") return;
+  if (DespoolerRunning(printer)) return;  // it looks at the queue again before it exits
+  // Everything the children need is made before fork: after it only
+  // async-signal-safe calls are allowed.
+  std::string command = "spool-worker";
+  std::vector<char*> argv = {program.data(), command.data(), const_cast<char*>(printer.c_str()),
+                             nullptr};
+  pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    ::setsid();
+    if (::fork() == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+      }
+      ::execve(program.c_str(), argv.data(), environ);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+}
+
+}  // namespace platform::spooler

@@ -1,0 +1,143 @@
+// Printer data: named, typed values of a printer. A stored value answers a
+// read first; a name the port's language monitor answers is then asked of
+// the monitor, which talks to the printer.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/text.h"
+#include "platform/spooler/monitor_loader.h"
+#include "platform/spooler/printer_store.h"
+#include "platform/spooler/spooler.h"
+#include "platform/store/database.h"
+#include "platform/store/values.h"
+
+using platform::store::Db;
+using platform::store::Statement;
+
+namespace {
+
+std::string Text(const WCHAR* s) { return platform::ToUtf8(s); }
+std::string Text(const char* s) { return s ? s : ""; }
+
+template <class Ch>
+bool NameOk(const Ch* name) {
+  return name && *name && platform::ToWide(Text(name)).size() <= platform::store::kMaxNameChars;
+}
+
+// Asks the language monitor of the printer's port for a value. The answer
+// is the monitor's bytes as they come (a text with its NUL).
+DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* type, BYTE* data,
+                 DWORD size, DWORD* needed) {
+  auto row = platform::spooler::LoadPrinter(printer);
+  if (!row) return GetLastError();
+  auto monitor = platform::spooler::MonitorOfPort(row->port);
+  if (!monitor || !platform::spooler::InVocabulary(*monitor, name)) return ERROR_FILE_NOT_FOUND;
+  auto port = platform::spooler::PortSession::Open(row->name, row->port);
+  if (!port) return GetLastError();
+  if (!port->table().pfnGetPrinterDataFromPort) return ERROR_NOT_SUPPORTED;
+  platform::WString wide = platform::ToWide(name);
+  DWORD returned = 0;
+  // The monitor's output is bytes; its parameter type is a WCHAR pointer.
+  if (!port->table().pfnGetPrinterDataFromPort(port->handle(), 0, wide.data(), nullptr, 0,
+                                                reinterpret_cast<WCHAR*>(data),
+                                                data ? size : 0, &returned))
+    return GetLastError();
+  if (type) *type = REG_BINARY;
+  if (needed) *needed = returned;
+  return data && size >= returned ? ERROR_SUCCESS : ERROR_MORE_DATA;
+}
+
+template <class Ch>
+DWORD Get(HANDLE printer, const Ch* value_name, DWORD* type, BYTE* data, DWORD size,
+          DWORD* needed) {
+  auto handle = platform::spooler::CheckHandle(printer);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!NameOk(value_name)) return ERROR_INVALID_PARAMETER;
+  auto* db = Db();
+  if (!db) return GetLastError();
+  std::string name = Text(value_name);
+  Statement s(db->handle(), "SELECT type, data FROM printer_data WHERE printer=?1 AND name=?2");
+  if (s.Bind(1, handle->name).Bind(2, name).Step()) {
+    auto value_type = static_cast<DWORD>(s.Int(0));
+    std::vector<BYTE> value = s.Blob(1);
+    if (sizeof(Ch) == 1 && platform::store::IsTextType(value_type))
+      value = platform::store::WideTextToNarrow(value);
+    if (type) *type = value_type;
+    return platform::store::CopyValueOut(value, data, data ? size : 0, needed);
+  }
+  if (s.failed()) return ERROR_READ_FAULT;
+  if (!platform::spooler::LoadPrinter(handle->name)) return ERROR_INVALID_PRINTER_NAME;
+  return AskMonitor(handle->name, name, type, data, size, needed);
+}
+
+template <class Ch>
+DWORD Set(HANDLE printer, const Ch* value_name, DWORD type, const BYTE* data, DWORD size) {
+  auto handle = platform::spooler::CheckHandle(printer);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!platform::spooler::CanAdminister(*handle)) return ERROR_ACCESS_DENIED;
+  if (!NameOk(value_name) || size > platform::store::kMaxValueBytes || (size && !data))
+    return ERROR_INVALID_PARAMETER;
+  std::vector<BYTE> value(data, data + size);
+  if (sizeof(Ch) == 1 && platform::store::IsTextType(type))
+    value = platform::store::NarrowTextToWide(value);
+  auto* db = Db();
+  if (!db) return GetLastError();
+  platform::store::WriteTransaction tx(*db);
+  if (!tx.ok()) return ERROR_BUSY;
+  Statement exists(db->handle(), "SELECT 1 FROM printers WHERE name=?1");
+  if (!exists.Bind(1, handle->name).Step()) return ERROR_INVALID_PRINTER_NAME;
+  bool ok = Statement(db->handle(),
+                      "INSERT OR REPLACE INTO printer_data(printer, name, type, data) "
+                      "VALUES(?1, ?2, ?3, ?4)")
+                .Bind(1, handle->name)
+                .Bind(2, Text(value_name))
+                .Bind(3, std::int64_t{type})
+                .BindBlob(4, value)
+                .Run();
+  return ok && tx.Commit() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+template <class Ch>
+DWORD Delete(HANDLE printer, const Ch* value_name) {
+  auto handle = platform::spooler::CheckHandle(printer);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!platform::spooler::CanAdminister(*handle)) return ERROR_ACCESS_DENIED;
+  if (!NameOk(value_name)) return ERROR_INVALID_PARAMETER;
+  auto* db = Db();
+  if (!db) return GetLastError();
+  Statement s(db->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2");
+  if (!s.Bind(1, handle->name).Bind(2, Text(value_name)).Run()) return ERROR_WRITE_FAULT;
+  return db->Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD GetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD* type, BYTE* data,
+                      DWORD size, DWORD* needed) {
+  return Get(printer, value_name, type, data, size, needed);
+}
+DWORD GetPrinterDataA(HANDLE printer, const char* value_name, DWORD* type, BYTE* data,
+                      DWORD size, DWORD* needed) {
+  return Get(printer, value_name, type, data, size, needed);
+}
+DWORD SetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD type, const BYTE* data,
+                      DWORD size) {
+  return Set(printer, value_name, type, data, size);
+}
+DWORD SetPrinterDataA(HANDLE printer, const char* value_name, DWORD type, const BYTE* data,
+                      DWORD size) {
+  return Set(printer, value_name, type, data, size);
+}
+DWORD DeletePrinterDataW(HANDLE printer, const WCHAR* value_name) {
+  return Delete(printer, value_name);
+}
+DWORD DeletePrinterDataA(HANDLE printer, const char* value_name) {
+  return Delete(printer, value_name);
+}
+
+}  // extern "C"
