@@ -1,0 +1,206 @@
+#include "langmon/cmonitor.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/values/values.h"
+#include "langmon/cprint_job.h"
+#include "langmon/data_queries.h"
+#include "langmon/entry_points.h"
+#include "langmon/port_services.h"
+#include "langmon/print_job.h"
+#include "langmon/spooler_calls.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/spooler/spooler.h"
+
+namespace langmon {
+
+namespace values = common::values;
+
+CMonitor::CMonitor(std::unique_ptr<CPrintMonitor> registry) : registry_(std::move(registry)) {}
+
+CMonitor::~CMonitor() = default;
+
+std::unique_ptr<CMonitor> MakePortHooks() {
+  try {
+    return std::make_unique<CMonitor>(std::make_unique<CPrintMonitorOrv>());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// ---- stored values --------------------------------------------------------------
+
+void CMonitor::StoreBytes(HANDLE port, std::string_view name,
+                          std::span<const std::uint8_t> bytes) {
+  HANDLE printer = PrinterHandle(port);
+  if (!printer) return;
+  const platform::WString wide = platform::ToWide(name);
+  // A refused store is not worth failing the document for.
+  KeepLastError keep;
+  Spooler().SetPrinterData(printer, wide.c_str(), REG_BINARY, bytes.data(),
+                           static_cast<DWORD>(bytes.size()));
+}
+
+void CMonitor::StoreNumber(HANDLE port, std::string_view name, std::int64_t value) {
+  const std::string text = std::to_string(value);
+  // Numbers are stored as text with their NUL.
+  StoreBytes(port, name,
+             std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
+}
+
+void CMonitor::StoreCardCount(HANDLE port, const CDataStatus& status) {
+  if (std::optional<std::int32_t> count = status.GetCount()) {
+    StoreNumber(port, values::kCardCount, *count);
+  }
+}
+
+// ---- exchanges ------------------------------------------------------------------
+
+bool CMonitor::ExchangeChain(HANDLE port, CData& object) {
+  CPrinterData* transport = registry_->GetTransport();
+  if (!transport) return platform::Fail(ERROR_NOT_SUPPORTED);
+  for (CData* o = &object; o; o = o->next()) {
+    if (!transport->Exchange(port, *o)) return GetLastError() == ERROR_NOT_SUPPORTED;
+  }
+  return true;
+}
+
+bool CMonitor::CancelPrinterJob(HANDLE port) {
+  CData* cancel = registry_->GetObjectById(values::kCancelId);
+  CPrinterData* transport = registry_->GetTransport();
+  if (!cancel || !transport) return true;
+  return transport->Exchange(port, *cancel);
+}
+
+bool CMonitor::RefreshRibbonInfo(HANDLE port) {
+  CData* ribbon = registry_->GetObjectById(values::kRibbonInfoId);
+  if (!ribbon || !ExchangeChain(port, *ribbon)) return false;
+  const std::string& text = ribbon->text();
+  StoreBytes(port, values::kRibbonInfo,
+             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return true;
+}
+
+CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
+  *ready = true;
+  CDataStatus* status = registry_->GetStatusObject();
+  if (!status || !ExchangeChain(port, *status)) return nullptr;
+  std::optional<std::int32_t> error = status->GetError();
+  if (!error) return status;
+  const int code = status->GetPrinterErrorCode();
+  if (code != values::kNoPrinterError || status->IsBusy()) *ready = false;
+  StoreNumber(port, values::kPrinterStatus, status->GetPrinterStatusCode());
+  StoreNumber(port, values::kPrinterError, code);
+  StoreNumber(port, values::kDeviceError, *error);
+  StoreCardCount(port, *status);
+  return status;
+}
+
+// ---- printer-data requests --------------------------------------------------------
+
+bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out,
+                        DWORD out_size, DWORD* returned) {
+  *returned = 0;
+  CData* first = registry_->GetObjectForValue(value_name);
+  if (!first) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!OpenChannel(port)) return false;
+  bool ok = ExchangeChain(port, *first);
+  std::size_t total = 0;
+  if (ok) {
+    for (CData* o = first; o; o = o->next()) total += o->text().size();
+    ok = total > 0 || platform::Fail(ERROR_INVALID_DATA);
+  }
+  if (ok) {
+    *returned = static_cast<DWORD>(total + 1);
+    if (out && out_size >= total + 1) {
+      std::size_t at = 0;
+      for (CData* o = first; o; o = o->next()) {
+        std::memcpy(out + at, o->text().data(), o->text().size());
+        at += o->text().size();
+      }
+      out[at] = 0;
+    }
+  }
+  KeepLastError keep;
+  CloseChannel(port);
+  return ok;
+}
+
+// ---- the document -----------------------------------------------------------------
+
+bool CMonitor::OnStartDoc(HANDLE port) {
+  current_ = nullptr;
+  const bool reset = registry_->ResetJob(port);
+  RefreshRibbonInfo(port);
+  return reset;
+}
+
+bool CMonitor::OnWrite(HANDLE port, std::span<std::uint8_t> bytes, DWORD* consumed) {
+  *consumed = 0;
+  if (!current_) {
+    CDataPrintJob* job = registry_->TakeJobData(bytes);
+    if (!job) {
+      if (registry_->GetObjectById(values::kPrintJobId)) return false;
+      // Without a job object the data goes straight to the port.
+      return PortWrite(port, bytes.data(), static_cast<DWORD>(bytes.size()), consumed);
+    }
+    current_ = job;
+    if (job->send_count() == 0) {
+      // Nothing can be sent yet: the bytes wait in the carry store, so the
+      // buffer is used up and the next one may complete them.
+      *consumed = static_cast<DWORD>(job->TakeConsumed());
+      current_ = nullptr;
+    }
+    return true;
+  }
+  if (current_->send_count() > 0) return ExchangeChain(port, *current_);
+  bool ready = true;
+  if (registry_->IsJobAtBoundary() && PollStatus(port, &ready) && !ready) {
+    Sleep(kHoldMs);
+    return true;
+  }
+  *consumed = static_cast<DWORD>(current_->TakeConsumed());
+  current_ = nullptr;
+  return true;
+}
+
+bool CMonitor::FlushCarried(HANDLE port) {
+  auto* job = dynamic_cast<CDataPrintJob*>(registry_->GetObjectById(values::kPrintJobId));
+  if (!job) return true;
+  std::span<const std::uint8_t> rest = job->TakeCarried();
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (!PortWrite(port, rest.data(), static_cast<DWORD>(rest.size()), &written) || written == 0) {
+      return false;
+    }
+    rest = rest.subspan(std::min<std::size_t>(written, rest.size()));
+  }
+  return true;
+}
+
+bool CMonitor::OnEndDoc(HANDLE port) {
+  current_ = nullptr;
+  CPrintJob jobs(PrinterHandle(port));
+  // A document that ended inside an incomplete header, line or command still
+  // owes the printer those bytes; a deleted job owes it nothing.
+  if (!jobs.IsFirstJobCancelling()) FlushCarried(port);
+  for (;;) {
+    if (jobs.IsFirstJobCancelling()) {
+      CancelPrinterJob(port);
+      break;
+    }
+    if (registry_->EndsEarlyWhenQueued() && jobs.HasSeveralJobs()) break;
+    bool ready = true;
+    CDataStatus* status = PollStatus(port, &ready);
+    if (!status || !status->IsPrinting()) break;
+    Sleep(kHoldMs);
+  }
+  StoreNumber(port, values::kPrinterError, values::kNoPrinterError);
+  return true;
+}
+
+}  // namespace langmon

@@ -1,0 +1,62 @@
+// The per-port hooks: document start, job data, document end, and
+// printer-data requests. They run on whichever thread holds the port's
+// document or channel.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "langmon/registry.h"
+#include "platform/base/text.h"
+#include "platform/base/types.h"
+
+namespace langmon {
+
+class CDataPrintJob;
+class CDataStatus;
+
+inline constexpr DWORD kHoldMs = 1000;
+
+class CMonitor {
+ public:
+  explicit CMonitor(std::unique_ptr<CPrintMonitor> registry);
+  CMonitor(const CMonitor&) = delete;
+  CMonitor& operator=(const CMonitor&) = delete;
+
+  virtual ~CMonitor();
+  // Waits until the printer has finished, cancels a deleted job, and leaves
+  // "PrinterError" at 1.
+  virtual bool OnEndDoc(HANDLE port);
+  // Answers a value name with the texts of its command chain; *returned is
+  // the size needed, the text is copied only when it fits.
+  virtual bool GetValue(HANDLE port, platform::WStringView value_name, BYTE* out,
+                        DWORD out_size, DWORD* returned);
+  virtual bool OnStartDoc(HANDLE port);
+  // Works off one spooler buffer over several calls; *consumed stays 0
+  // until the buffer is sent and the printer may take more.
+  virtual bool OnWrite(HANDLE port, std::span<std::uint8_t> bytes, DWORD* consumed);
+  virtual bool CancelPrinterJob(HANDLE port);
+  virtual bool RefreshRibbonInfo(HANDLE port);
+  virtual void StoreCardCount(HANDLE port, const CDataStatus& status);
+  // Exchanges the object and each chain successor; a successor the port
+  // cannot serve (ERROR_NOT_SUPPORTED) ends the chain without failing.
+  virtual bool ExchangeChain(HANDLE port, CData& object);
+  // Polls the status and stores the status values; *ready is false while
+  // the printer reports an error or is busy.
+  virtual CDataStatus* PollStatus(HANDLE port, bool* ready);
+
+  CPrintMonitor& registry() { return *registry_; }
+
+ private:
+  void StoreNumber(HANDLE port, std::string_view name, std::int64_t value);
+  void StoreBytes(HANDLE port, std::string_view name, std::span<const std::uint8_t> bytes);
+  bool FlushCarried(HANDLE port);
+
+  std::unique_ptr<CPrintMonitor> registry_;
+  CDataPrintJob* current_ = nullptr;
+};
+
+// The hooks of a newly opened port; nullptr when they cannot be created.
+std::unique_ptr<CMonitor> MakePortHooks();
+
+}  // namespace langmon

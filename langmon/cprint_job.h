@@ -1,0 +1,29 @@
+// Looks at the printer's queue from inside the monitor: whether the user
+// deleted the job being printed, and whether more jobs wait.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace langmon {
+
+class CPrintJob {
+ public:
+  explicit CPrintJob(HANDLE printer) : printer_(printer) {}
+  CPrintJob(const CPrintJob&) = delete;
+  CPrintJob& operator=(const CPrintJob&) = delete;
+  virtual ~CPrintJob();
+
+  // The status words of the first count jobs (level 1); empty when the
+  // queue is empty or cannot be read.
+  std::vector<DWORD> EnumerateJobs(DWORD count);
+  bool IsFirstJobCancelling();
+  bool HasSeveralJobs();
+
+ private:
+  HANDLE printer_;
+  std::vector<BYTE> buffer_;
+};
+
+}  // namespace langmon

@@ -1,0 +1,93 @@
+#include "langmon/transport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "langmon/port_services.h"
+#include "langmon/protocol.h"
+#include "langmon/spooler_calls.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+
+namespace langmon {
+
+CPrinterData::~CPrinterData() = default;
+
+bool CPrinterData::Send(HANDLE port, CData& object) {
+  std::span<const std::uint8_t> command = object.BuildCommand();
+  if (command.empty()) return true;
+  std::size_t accepted = command.size();
+  switch (object.GetWriteMethod()) {
+    case CData::kWriteNone:
+      break;
+    case CData::kWritePort: {
+      DWORD written = 0;
+      if (!PortWrite(port, command.data(), static_cast<DWORD>(command.size()), &written)) {
+        return false;
+      }
+      accepted = written;
+      break;
+    }
+    default:
+      return platform::Fail(ERROR_INVALID_FUNCTION);
+  }
+  object.OnWritten(accepted);
+  return true;
+}
+
+bool CPrinterData::Receive(HANDLE port, CData& object) {
+  if (const std::uint32_t delay = object.GetResponseDelay()) Sleep(delay);
+  if (answer_.size() < protocol::kMaxAnswer + 1) answer_.resize(protocol::kMaxAnswer + 1);
+  DWORD length = 0;
+  switch (object.GetReadMethod()) {
+    case CData::kReadNone:
+      return true;
+    case CData::kReadPort:
+      if (!TimedRead(port, answer_.data(), protocol::kMaxAnswer, &length,
+                     protocol::kAnswerTimeoutMs)) {
+        return false;
+      }
+      break;
+    case CData::kReadDeviceId: {
+      std::fill_n(answer_.begin(), protocol::kMaxAnswer, 0);
+      DWORD got = 0;
+      if (!QueryDeviceId(port, answer_.data(), protocol::kMaxAnswer - 1, &got)) return false;
+      length = static_cast<DWORD>(
+          std::find(answer_.begin(), answer_.begin() + protocol::kMaxAnswer - 1, 0) -
+          answer_.begin());
+      break;
+    }
+    default:
+      return platform::Fail(ERROR_INVALID_FUNCTION);
+  }
+  if (length == 0) return true;
+  answer_[length] = 0;
+  if (!object.TakeResponse(answer_.data(), length + 1)) return platform::Fail(ERROR_INVALID_DATA);
+  return true;
+}
+
+bool CPrinterData::Exchange(HANDLE port, CData& object) {
+  return Send(port, object) && Receive(port, object);
+}
+
+std::optional<std::string> CPrinterData::ReadPrinterValue(platform::WStringView printer,
+                                                          platform::WStringView value_name) {
+  ScopedPrinter handle;
+  const platform::WString printer_name(printer);
+  const platform::WString name(value_name);
+  if (!handle.Open(printer_name.c_str(), 0)) return std::nullopt;
+  DWORD type = 0;
+  DWORD needed = 0;
+  DWORD rc = Spooler().GetPrinterData(handle.get(), name.c_str(), &type, nullptr, 0, &needed);
+  if ((rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) || needed == 0) return std::nullopt;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(needed) + 1, 0);
+  DWORD got = 0;
+  rc = Spooler().GetPrinterData(handle.get(), name.c_str(), &type, data.data(), needed, &got);
+  if (rc != ERROR_SUCCESS) return std::nullopt;
+  got = std::min(got, needed);
+  const auto end = std::find(data.begin(), data.begin() + got, 0);
+  return std::string(data.begin(), end);
+}
+
+}  // namespace langmon
