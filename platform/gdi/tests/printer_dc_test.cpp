@@ -1,0 +1,258 @@
+// The application side against the logging fake driver, through a real
+// printer in a fresh state directory.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/text.h"
+#include "platform/gdi/printer_dc.h"
+#include "platform/gdi/text_layout.h"
+#include "platform/gdi/tests/test_bitmap.h"
+#include "platform/spooler/admin.h"
+#include "platform/spooler/spooler.h"
+#include "testing/temp_home.h"
+
+namespace {
+
+using platform::gdi::PrinterDC;
+using platform::gdi::Rgb;
+using platform::gdi::TextFont;
+using platform::gdi::TextOptions;
+using platform::gdi::testing::CountDark;
+
+// The fake driver's test entry points, from the same loaded copy the engine uses.
+struct FakeDriver {
+  explicit FakeDriver(const std::string& path) : handle(::dlopen(path.c_str(), RTLD_NOW)) {
+    log = reinterpret_cast<const char* (*)()>(::dlsym(handle, "FakeDriverLog"));
+    clear = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverClear"));
+    page = reinterpret_cast<const std::uint8_t* (*)(LONG*, LONG*)>(::dlsym(handle, "FakeDriverPage"));
+    fail_next_enable = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverFailNextEnable"));
+  }
+  ~FakeDriver() {
+    if (handle) ::dlclose(handle);
+  }
+  void* handle;
+  const char* (*log)() = nullptr;
+  void (*clear)() = nullptr;
+  const std::uint8_t* (*page)(LONG*, LONG*) = nullptr;
+  void (*fail_next_enable)() = nullptr;
+};
+
+class PrinterDCTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(fake_.handle, nullptr) << ::dlerror();
+    fake_.clear();
+    ASSERT_TRUE(AddDriver(u"Fake Card", platform::ToWide(driver_path_)));
+    ASSERT_TRUE(AddDriver(u"Missing Card", u"/nonexistent/libmissing.so"));
+    ASSERT_TRUE(platform::spooler::AddPort(port_, ""));
+    ASSERT_TRUE(AddPrinter(u"Card", u"Fake Card"));
+    ASSERT_TRUE(AddPrinter(u"Broken", u"Missing Card"));
+  }
+
+  static bool AddDriver(std::u16string name, std::u16string path) {
+    std::u16string env = u"Linux", empty;
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = path.data();
+    info.pDataFile = path.data();
+    info.pConfigFile = path.data();
+    info.pMonitorName = empty.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info));
+  }
+
+  bool AddPrinter(std::u16string name, std::u16string driver) {
+    std::u16string port = platform::ToWide(port_);
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    return h && ClosePrinter(h);
+  }
+
+  std::string Log() const { return fake_.log(); }
+  std::vector<std::uint8_t> Page(LONG* w) const {
+    LONG h = 0;
+    const std::uint8_t* p = fake_.page(w, &h);
+    return p ? std::vector<std::uint8_t>(p, p + 4 * *w * h) : std::vector<std::uint8_t>{};
+  }
+  std::string Output() const {
+    std::ifstream in(output_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  testing_support::TempHome home_;
+  std::string driver_path_ = testing_support::BuildDir() + "/lib/libfake_card_driver.so";
+  FakeDriver fake_{driver_path_};
+  std::string port_ = "file:" + home_.path() + "/port.out";
+  std::string output_ = home_.path() + "/card.out";
+};
+
+TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
+  {
+    auto dc = PrinterDC::Create(u"Card", nullptr);
+    ASSERT_TRUE(dc) << GetLastError();
+    EXPECT_EQ(dc->PageSize().cx, 64);
+    ASSERT_TRUE(dc->StartDoc(u"Badge", platform::ToWide(output_)));
+    ASSERT_TRUE(dc->StartPage());
+    ASSERT_TRUE(dc->EndPage());
+    ASSERT_TRUE(dc->EndDoc());
+  }
+  EXPECT_EQ(Log(),
+            "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
+                "\nCompletePDEV\nEnableSurface\nStartDoc name=Badge job=set device=yes\n"
+                "StartPage\nSendPage written=5\nEndDoc\nDisableSurface\nDisablePDEV\n");
+  EXPECT_EQ(Output(), "PAGE\n");
+}
+
+TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  ASSERT_TRUE(dc->StartDoc(u"Colours", platform::ToWide(output_)));
+  ASSERT_TRUE(dc->StartPage());
+  ASSERT_TRUE(dc->FillRect({0, 0, 8, 4}, Rgb{255, 0, 0}));
+  ASSERT_TRUE(dc->DrawLine({0, 39}, {63, 39}, 1, Rgb{0, 0, 255}));
+  ASSERT_TRUE(dc->EndPage());
+  LONG w = 0;
+  auto page = Page(&w);
+  ASSERT_EQ(page.size(), 64u * 40 * 4);
+  const std::uint8_t red[4] = {255, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(page.begin(), page.begin() + 3),
+            std::vector<std::uint8_t>(red, red + 3));
+  EXPECT_EQ(page[4 * 8], 255);          // ninth pixel of the first line is white
+  EXPECT_EQ(page[4 * 8 + 1], 255);
+  EXPECT_EQ(page[4 * 64 * 4 + 1], 255);  // so is the fifth line
+  const std::size_t last = 4u * 64 * 39 + 4 * 30;
+  EXPECT_EQ(page[last], 0);
+  EXPECT_EQ(page[last + 2], 255);  // blue line at the bottom, blue in the third byte
+  ASSERT_TRUE(dc->EndDoc());
+}
+
+TEST_F(PrinterDCTest, TextReachesTheDriverAndUntakenTextIsDrawnByTheEngine) {
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  ASSERT_TRUE(dc->StartDoc(u"Text", platform::ToWide(output_)));
+  ASSERT_TRUE(dc->StartPage());
+  fake_.clear();
+  TextFont font;
+  font.pixel_size = 20;
+  TextOptions glyphs;
+  glyphs.by_glyph_index = true;
+  ASSERT_TRUE(dc->DrawText({2, 4}, font, "~1AB", {}));
+  ASSERT_TRUE(dc->DrawText({30, 4}, font, "~1A", glyphs));
+  ASSERT_TRUE(dc->EndPage());  // nothing drawn yet: both were taken
+  LONG w = 0;
+  EXPECT_EQ(CountDark(Page(&w).data(), 64, {0, 0, 64, 40}), 0);
+
+  ASSERT_TRUE(dc->StartPage());
+  TextOptions opaque;
+  opaque.opaque = RECTL{0, 30, 64, 40};
+  opaque.background = Rgb{0, 0, 0};
+  ASSERT_TRUE(dc->DrawText({2, 4}, font, "Hi", opaque));
+  ASSERT_TRUE(dc->EndPage());
+  auto page = Page(&w);
+  EXPECT_GT(CountDark(page.data(), 64, {2, 4, 30, 28}), 10);
+  EXPECT_EQ(CountDark(page.data(), 64, {0, 30, 64, 40}), 64 * 10);
+
+  // Lines of one font share their background top and bottom.
+  const int bottom = static_cast<int>(4 + std::ceil(platform::gdi::MeasureText(font, "x").height));
+  const std::string b = ",4,", e = "," + std::to_string(bottom);
+  const std::string log = Log();
+  EXPECT_NE(log.find("TextOut chars=~1AB bk=2" + b), std::string::npos) << log;
+  EXPECT_NE(log.find("TextOut glyphs=97 20 36  bk=30" + b), std::string::npos) << log;
+  EXPECT_NE(log.find("TextOut chars=Hi bk=2" + b), std::string::npos) << log;
+  EXPECT_NE(log.find(e + " opaque=yes"), std::string::npos) << log;
+  ASSERT_TRUE(dc->EndDoc());
+}
+
+TEST_F(PrinterDCTest, EscapesReachTheDriverWithTheirCount) {
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  fake_.clear();
+  EXPECT_TRUE(dc->QueryEscape(PASSTHROUGH));
+  const std::string track = "~2ABC";
+  EXPECT_EQ(dc->PassThrough({reinterpret_cast<const BYTE*>(track.data()), track.size()}), 7);
+  std::vector<BYTE> huge(0x10000);
+  EXPECT_EQ(dc->PassThrough(huge), -1);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Log(), "Escape 8 size=2\nEscape 19 size=7 data=~2ABC\n");
+}
+
+TEST_F(PrinterDCTest, ResetMakesTheNewDeviceFirstAndContinuesTheDocument) {
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  ASSERT_TRUE(dc->StartDoc(u"Two", platform::ToWide(output_)));
+  ASSERT_TRUE(dc->StartPage());
+  EXPECT_FALSE(dc->Reset(nullptr));  // not inside a page
+  ASSERT_TRUE(dc->EndPage());
+  fake_.clear();
+  ASSERT_TRUE(dc->Reset(nullptr));
+  EXPECT_EQ(Log(),
+            "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
+                "\nCompletePDEV\nEnableSurface\nResetPDEV\nDisableSurface\nDisablePDEV\n"
+                "StartDoc name=Two job=set device=yes\n");
+  fake_.clear();
+  fake_.fail_next_enable();
+  EXPECT_FALSE(dc->Reset(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+  ASSERT_TRUE(dc->StartPage());  // the old device carries on
+  ASSERT_TRUE(dc->EndPage());
+  ASSERT_TRUE(dc->EndDoc());
+  EXPECT_EQ(Output(), "PAGE\nPAGE\n");
+}
+
+TEST_F(PrinterDCTest, FailuresAreReported) {
+  EXPECT_FALSE(PrinterDC::Create(u"No Such Printer", nullptr));
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  EXPECT_FALSE(PrinterDC::Create(u"Broken", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  EXPECT_FALSE(dc->StartPage());  // no document
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(dc->EndDoc());
+  EXPECT_FALSE(dc->DrawLine({0, 0}, {1, 1}, 0, Rgb{}));
+}
+
+TEST_F(PrinterDCTest, EngineServicesReachThePrintersSpoolerData) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, nullptr));
+  const BYTE value[4] = {1, 2, 3, 4};
+  ASSERT_EQ(SetPrinterDataW(printer, u"FormsCountSize", REG_BINARY, value, 4), ERROR_SUCCESS);
+  std::u16string name = u"FormsCountSize";
+  BYTE out[8] = {};
+  DWORD type = 0, needed = 0;
+  EXPECT_EQ(EngGetPrinterData(printer, name.data(), &type, out, sizeof(out), &needed),
+            ERROR_SUCCESS);
+  EXPECT_EQ(needed, 4u);
+  EXPECT_EQ(out[3], 4);
+
+  needed = 0;
+  EXPECT_FALSE(EngGetPrinterDriver(printer, nullptr, 2, nullptr, 0, &needed));
+  std::vector<std::uint64_t> info((needed + 7) / 8);
+  ASSERT_TRUE(EngGetPrinterDriver(printer, nullptr, 2, reinterpret_cast<BYTE*>(info.data()),
+                                  needed, &needed));
+  EXPECT_EQ(platform::ToUtf8(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath),
+            driver_path_);
+
+  DWORD returned = 0;
+  needed = 0;
+  EngEnumForms(printer, 1, nullptr, 0, &needed, &returned);
+  EXPECT_GT(needed, 0u);
+  ClosePrinter(printer);
+}
+
+}  // namespace
