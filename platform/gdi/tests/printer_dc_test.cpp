@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,19 @@ class PrinterDCTest : public ::testing::Test {
   }
 
   std::string Log() const { return fake_.log(); }
+  static std::string EnableLog() {
+    return "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
+           "\nCompletePDEV\nEnableSurface\n";
+  }
+  // A device context of "Card" inside a started document and page.
+  std::unique_ptr<PrinterDC> OpenPage(const std::u16string& doc) {
+    auto dc = PrinterDC::Create(u"Card", nullptr);
+    if (!dc || !dc->StartDoc(doc, platform::ToWide(output_)) || !dc->StartPage()) {
+      ADD_FAILURE() << "no page: " << GetLastError();
+      return nullptr;
+    }
+    return dc;
+  }
   std::vector<std::uint8_t> Page(LONG* w) const {
     LONG h = 0;
     const std::uint8_t* p = fake_.page(w, &h);
@@ -110,18 +124,15 @@ TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
     ASSERT_TRUE(dc->EndPage());
     ASSERT_TRUE(dc->EndDoc());
   }
-  EXPECT_EQ(Log(),
-            "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
-                "\nCompletePDEV\nEnableSurface\nStartDoc name=Badge job=set device=yes\n"
-                "StartPage\nSendPage written=5\nEndDoc\nDisableSurface\nDisablePDEV\n");
+  EXPECT_EQ(Log(), EnableLog() +
+                       "StartDoc name=Badge job=set device=yes\n"
+                       "StartPage\nSendPage written=5\nEndDoc\nDisableSurface\nDisablePDEV\n");
   EXPECT_EQ(Output(), "PAGE\n");
 }
 
 TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
-  auto dc = PrinterDC::Create(u"Card", nullptr);
+  auto dc = OpenPage(u"Colours");
   ASSERT_TRUE(dc);
-  ASSERT_TRUE(dc->StartDoc(u"Colours", platform::ToWide(output_)));
-  ASSERT_TRUE(dc->StartPage());
   ASSERT_TRUE(dc->FillRect({0, 0, 8, 4}, Rgb{255, 0, 0}));
   ASSERT_TRUE(dc->DrawLine({0, 39}, {63, 39}, 1, Rgb{0, 0, 255}));
   ASSERT_TRUE(dc->EndPage());
@@ -141,10 +152,8 @@ TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
 }
 
 TEST_F(PrinterDCTest, TextReachesTheDriverAndUntakenTextIsDrawnByTheEngine) {
-  auto dc = PrinterDC::Create(u"Card", nullptr);
+  auto dc = OpenPage(u"Text");
   ASSERT_TRUE(dc);
-  ASSERT_TRUE(dc->StartDoc(u"Text", platform::ToWide(output_)));
-  ASSERT_TRUE(dc->StartPage());
   fake_.clear();
   TextFont font;
   font.pixel_size = 20;
@@ -191,18 +200,15 @@ TEST_F(PrinterDCTest, EscapesReachTheDriverWithTheirCount) {
 }
 
 TEST_F(PrinterDCTest, ResetMakesTheNewDeviceFirstAndContinuesTheDocument) {
-  auto dc = PrinterDC::Create(u"Card", nullptr);
+  auto dc = OpenPage(u"Two");
   ASSERT_TRUE(dc);
-  ASSERT_TRUE(dc->StartDoc(u"Two", platform::ToWide(output_)));
-  ASSERT_TRUE(dc->StartPage());
   EXPECT_FALSE(dc->Reset(nullptr));  // not inside a page
   ASSERT_TRUE(dc->EndPage());
   fake_.clear();
   ASSERT_TRUE(dc->Reset(nullptr));
-  EXPECT_EQ(Log(),
-            "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
-                "\nCompletePDEV\nEnableSurface\nResetPDEV\nDisableSurface\nDisablePDEV\n"
-                "StartDoc name=Two job=set device=yes\n");
+  EXPECT_EQ(Log(), EnableLog() +
+                       "ResetPDEV\nDisableSurface\nDisablePDEV\n"
+                       "StartDoc name=Two job=set device=yes\n");
   fake_.clear();
   fake_.fail_next_enable();
   EXPECT_FALSE(dc->Reset(nullptr));
@@ -229,7 +235,8 @@ TEST_F(PrinterDCTest, FailuresAreReported) {
 
 TEST_F(PrinterDCTest, EngineServicesReachThePrintersSpoolerData) {
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, nullptr));
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, &admin));
   const BYTE value[4] = {1, 2, 3, 4};
   ASSERT_EQ(SetPrinterDataW(printer, u"FormsCountSize", REG_BINARY, value, 4), ERROR_SUCCESS);
   std::u16string name = u"FormsCountSize";
