@@ -14,5 +14,7 @@ struct Exit {
 [[noreturn]] inline void ExitWith(int status) { throw Exit{status}; }
 
 void AddVersionCommand(CLI::App& app);
+void AddProfileCommand(CLI::App& app);
+void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists
 
 }  // namespace cli

@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
   CLI::App app{"orvane: install Orvane card printers, print cards, read their status"};
   app.require_subcommand(1);
   cli::AddVersionCommand(app);
+  cli::AddProfileCommand(app);
+  // Adds to the printer family: keep after every family registration.
+  cli::AddPrinterSettingsCommand(app);
 
   try {
     app.parse(argc, argv);

@@ -8,6 +8,7 @@
 #include "platform/base/last_error.h"
 #include "profile/profile_file.h"
 #include "profile/profile_header.h"
+#include "profile/profile_reader.h"
 
 namespace {
 
@@ -39,31 +40,22 @@ BOOL CPrinterProfile::CreatePrinterProfile(const std::string& path, bool prompt)
 }
 
 BOOL CPrinterProfile::RestorePrinterProfile(const std::string& path) {
-  orvane::ProfileFile file;
-  if (!file.OpenForRead(path)) return FileError(file);
-
-  CProfileHeader header;
-  bool has_header = header.ReadProfileHeader(file);
-  if (!has_header && !file.Seek(0)) return FileError(file);
-
-  std::uint64_t length = 0;
-  if (!file.Length(length)) return FileError(file);
-  std::uint64_t start = file.Position();
-  if (length < start || length - start > kMaxRecordBytes) return platform::Fail(ERROR_INVALID_DATA);
-
-  std::vector<BYTE> record;
-  try {
-    record.resize(static_cast<std::size_t>(length - start));
-  } catch (const std::bad_alloc&) {
-    return platform::Fail(ERROR_NOT_ENOUGH_MEMORY);
+  std::vector<BYTE> bytes;
+  {
+    orvane::ProfileFile file;
+    std::uint64_t length = 0;
+    if (!file.OpenForRead(path) || !file.Length(length)) return FileError(file);
+    if (length > orvane::kMaxProfileBytes) return platform::Fail(ERROR_INVALID_DATA);
+    try {
+      bytes.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+      return platform::Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::size_t got = 0;
+    if (!file.Read(bytes, got)) return FileError(file);
+    if (got != bytes.size()) return platform::Fail(ERROR_INVALID_DATA);
   }
-  std::size_t got = 0;
-  if (!file.Read(record, got)) return FileError(file);
-  if (got != record.size()) return platform::Fail(ERROR_INVALID_DATA);
-  file.Close();
-
-  // The flag is read where it lies in the file; in a bare record those bytes
-  // belong to the device name, so only the value 1 picks the wide form.
-  if (header.WideForm()) return SetDefaultDevmodeW(record, true);
-  return SetDefaultDevmodeA(record, true);
+  orvane::ProfileContents contents = orvane::SplitProfile(bytes);
+  if (contents.wide) return SetDefaultDevmodeW(contents.record, true);
+  return SetDefaultDevmodeA(contents.record, true);
 }

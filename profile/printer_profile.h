@@ -11,11 +11,6 @@
 
 class CPrinterProfile : public CPrinterDevmode {
  public:
-  // The record part of a profile is never longer than the largest record
-  // its two 16-bit length fields can describe; anything bigger is refused
-  // before it is read.
-  static constexpr std::size_t kMaxRecordBytes = 2 * 0xFFFF;
-
   using CPrinterDevmode::CPrinterDevmode;
 
   // Writes header and record, creating or replacing the file. When no record

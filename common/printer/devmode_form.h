@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/printer/printer_handle.h"
+#include "common/printer/record_fit.h"
 #include "platform/base/devmode.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
@@ -17,7 +18,7 @@ struct DevmodeForm;
 
 template <>
 struct DevmodeForm<DEVMODEA> {
-  static constexpr std::size_t kPublicSize = 156;
+  static constexpr std::size_t kPublicSize = kNarrowPublicBytes;
   static constexpr std::size_t kSizeOffset = platform::kDevmodeASizeOffset;
   using Name = std::string;
   using Info2 = PRINTER_INFO_2A;
@@ -38,7 +39,7 @@ struct DevmodeForm<DEVMODEA> {
 
 template <>
 struct DevmodeForm<DEVMODEW> {
-  static constexpr std::size_t kPublicSize = 220;
+  static constexpr std::size_t kPublicSize = kWidePublicBytes;
   static constexpr std::size_t kSizeOffset = platform::kDevmodeWSizeOffset;
   using Name = platform::WString;
   using Info2 = PRINTER_INFO_2W;

@@ -3,32 +3,20 @@
 // that counter is how other processes learn of the change.
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "common/printer/devmode_form.h"
 #include "common/printer/printer_devmode.h"
+#include "common/printer/record_fit.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/version.h"
 
-namespace {
-
-// A record from outside is only used when its buffer holds its public part
-// and everything its own length fields claim.
-template <typename DM>
-bool RecordFits(std::span<const BYTE> record) {
-  using Form = orvane::DevmodeForm<DM>;
-  if (record.size() < Form::kPublicSize) return false;
-  std::size_t claimed = platform::DevmodeSize(reinterpret_cast<const DM*>(record.data()));
-  return claimed <= record.size();
-}
-
-}  // namespace
-
 template <typename DM>
 BOOL CPrinterDevmode::Store(std::span<const BYTE> record, bool global) {
   using Form = orvane::DevmodeForm<DM>;
-  if (!RecordFits<DM>(record)) return platform::Fail(ERROR_INVALID_DATA);
+  if (!orvane::RecordFits(std::is_same_v<DM, DEVMODEW>, record)) return platform::Fail(ERROR_INVALID_DATA);
   try {
     const typename Form::Name name = Form::MakeName(PrinterName());
     orvane::ScopedPrinter printer;
