@@ -158,8 +158,7 @@ std::string SpoolWorkerProgram() {
   if (const char* env = std::getenv("ORVANE_SPOOL_WORKER")) return env;
   // libplatform.so lives in <prefix>/lib, the orvane program in <prefix>/bin.
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&SpoolWorkerProgram), &info) || !info.dli_fname)
-    return {};
+  if (!dladdr(reinterpret_cast<void*>(&SpoolWorkerProgram), &info) || !info.dli_fname) return {};
   std::filesystem::path lib(info.dli_fname);
   return (lib.parent_path().parent_path() / "bin" / "orvane").string();
 }

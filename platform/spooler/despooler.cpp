@@ -84,8 +84,8 @@ bool Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size, bool*
       return true;
     }
     DWORD written = 0;
-    if (!port.table().pfnWritePort(port.handle(), data + done,
-                                   static_cast<DWORD>(size - done), &written)) {
+    if (!port.table().pfnWritePort(port.handle(), data + done, static_cast<DWORD>(size - done),
+                                   &written)) {
       MarkJob(id, JOB_STATUS_ERROR, 0);
       if (++failures >= kMaxTries) return false;
       Sleep(kRetryMs);

@@ -48,15 +48,15 @@ extern "C" {
 
 LONG DocumentPropertiesW(void* window, HANDLE printer, const WCHAR* device_name, DEVMODEW* out,
                          const DEVMODEW* in, DWORD mode) {
-  auto fn = reinterpret_cast<PFN_DrvDocumentPropertiesW>(
-      ModuleEntry(printer, kDrvDocumentPropertiesW));
+  auto fn =
+      reinterpret_cast<PFN_DrvDocumentPropertiesW>(ModuleEntry(printer, kDrvDocumentPropertiesW));
   return fn ? fn(window, printer, device_name, out, in, mode) : -1;
 }
 
 LONG DocumentPropertiesA(void* window, HANDLE printer, const char* device_name, DEVMODEA* out,
                          const DEVMODEA* in, DWORD mode) {
-  auto fn = reinterpret_cast<PFN_DrvDocumentPropertiesA>(
-      ModuleEntry(printer, kDrvDocumentPropertiesA));
+  auto fn =
+      reinterpret_cast<PFN_DrvDocumentPropertiesA>(ModuleEntry(printer, kDrvDocumentPropertiesA));
   return fn ? fn(window, printer, device_name, out, in, mode) : -1;
 }
 

@@ -45,8 +45,8 @@ BOOL Get(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
     info.pDataFile = p.template Str<Ch>(d->data_file);
     info.pConfigFile = p.template Str<Ch>(d->config_file);
     if (level == 2) {
-      Info2 two{info.cVersion, info.pName, info.pEnvironment, info.pDriverPath, info.pDataFile,
-                info.pConfigFile};
+      Info2 two{info.cVersion,    info.pName,     info.pEnvironment,
+                info.pDriverPath, info.pDataFile, info.pConfigFile};
       p.Put(0, two);
       return;
     }

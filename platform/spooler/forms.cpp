@@ -93,25 +93,25 @@ constexpr Form kForms[] = {
 
 }  // namespace
 
-extern "C" BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
-                           DWORD* needed, DWORD* returned) {
+extern "C" BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+                           DWORD* returned) {
   if (!platform::spooler::CheckHandle(printer)) return FALSE;
   if (!needed || !returned) return platform::Fail(ERROR_INVALID_PARAMETER);
   *returned = 0;
   if (level != 1) return platform::Fail(ERROR_INVALID_LEVEL);
   constexpr std::size_t n = std::size(kForms);
-  BOOL ok = platform::spooler::PackInto(buffer, size, needed, n * sizeof(FORM_INFO_1W),
-                                        [](auto& p) {
-                                          for (std::size_t i = 0; i < n; ++i) {
-                                            const Form& f = kForms[i];
-                                            FORM_INFO_1W info{};
-                                            info.Flags = FORM_BUILTIN;
-                                            info.pName = p.template Str<WCHAR>(f.name);
-                                            info.Size = {f.width_um, f.length_um};
-                                            info.ImageableArea = {0, 0, f.width_um, f.length_um};
-                                            p.Put(i, info);
-                                          }
-                                        });
+  BOOL ok =
+      platform::spooler::PackInto(buffer, size, needed, n * sizeof(FORM_INFO_1W), [](auto& p) {
+        for (std::size_t i = 0; i < n; ++i) {
+          const Form& f = kForms[i];
+          FORM_INFO_1W info{};
+          info.Flags = FORM_BUILTIN;
+          info.pName = p.template Str<WCHAR>(f.name);
+          info.Size = {f.width_um, f.length_um};
+          info.ImageableArea = {0, 0, f.width_um, f.length_um};
+          p.Put(i, info);
+        }
+      });
   if (ok) *returned = static_cast<DWORD>(n);
   return ok;
 }

@@ -50,8 +50,7 @@ std::int64_t NowMs() {
 
 DWORD JobStatus(DWORD job_id) {
   Statement s(Db()->handle(), "SELECT status FROM jobs WHERE id=?1");
-  return s.Bind(1, std::int64_t{job_id}).Step() ? static_cast<DWORD>(s.Int(0))
-                                                : JOB_STATUS_DELETED;
+  return s.Bind(1, std::int64_t{job_id}).Step() ? static_cast<DWORD>(s.Int(0)) : JOB_STATUS_DELETED;
 }
 
 template <class DocInfo>
@@ -79,8 +78,8 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
   if (!s.Run()) return Fail(ERROR_WRITE_FAULT), 0;
   doc.job_id = static_cast<DWORD>(db->LastInsertId());
   doc.path = doc.to_file ? Text(in.pOutputFile) : platform::spooler::SpoolFilePath(doc.job_id);
-  doc.fd = ::open(doc.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  doc.to_file ? 0644 : 0600);
+  doc.fd =
+      ::open(doc.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, doc.to_file ? 0644 : 0600);
   if (doc.fd < 0) {
     DWORD code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
     platform::spooler::RemoveJob(doc.job_id);
@@ -211,8 +210,8 @@ BOOL AbortPrinter(HANDLE printer) {
   return TRUE;
 }
 
-BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* buffer,
-               DWORD size, DWORD* needed, DWORD* returned) {
+BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* buffer, DWORD size,
+               DWORD* needed, DWORD* returned) {
   auto handle = platform::spooler::CheckHandle(printer);
   if (!handle) return FALSE;
   if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
@@ -234,25 +233,25 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
     rows.push_back({static_cast<DWORD>(s.Int(0)), static_cast<DWORD>(s.Int(1)),
                     static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6),
                     s.Int(7)});
-  BOOL ok = platform::spooler::PackInto(
-      buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W), [&](auto& p) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-          const Row& r = rows[i];
-          JOB_INFO_1W info{};
-          info.JobId = r.id;
-          info.pPrinterName = p.template Str<WCHAR>(handle->name);
-          info.pMachineName = p.template Str<WCHAR>(r.machine);
-          info.pUserName = p.template Str<WCHAR>(r.user);
-          info.pDocument = p.template Str<WCHAR>(r.document);
-          info.pDatatype = p.template Str<WCHAR>(r.datatype);
-          info.Status = r.status;
-          info.Priority = 1;
-          info.Position = first_job + static_cast<DWORD>(i) + 1;
-          info.TotalPages = r.pages;
-          info.Submitted = ToSystemTime(r.submitted);
-          p.Put(i, info);
-        }
-      });
+  BOOL ok = platform::spooler::PackInto(buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W),
+                                        [&](auto& p) {
+                                          for (std::size_t i = 0; i < rows.size(); ++i) {
+                                            const Row& r = rows[i];
+                                            JOB_INFO_1W info{};
+                                            info.JobId = r.id;
+                                            info.pPrinterName = p.template Str<WCHAR>(handle->name);
+                                            info.pMachineName = p.template Str<WCHAR>(r.machine);
+                                            info.pUserName = p.template Str<WCHAR>(r.user);
+                                            info.pDocument = p.template Str<WCHAR>(r.document);
+                                            info.pDatatype = p.template Str<WCHAR>(r.datatype);
+                                            info.Status = r.status;
+                                            info.Priority = 1;
+                                            info.Position = first_job + static_cast<DWORD>(i) + 1;
+                                            info.TotalPages = r.pages;
+                                            info.Submitted = ToSystemTime(r.submitted);
+                                            p.Put(i, info);
+                                          }
+                                        });
   if (ok) *returned = static_cast<DWORD>(rows.size());
   return ok;
 }
@@ -263,7 +262,8 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   if (level != 0) return Fail(ERROR_INVALID_LEVEL);
   auto* db = Db();
   if (!db) return FALSE;
-  Statement s(db->handle(), "SELECT status, queued, owner_pid FROM jobs WHERE id=?1 AND printer=?2");
+  Statement s(db->handle(),
+              "SELECT status, queued, owner_pid FROM jobs WHERE id=?1 AND printer=?2");
   if (!s.Bind(1, std::int64_t{job_id}).Bind(2, handle->name).Step())
     return Fail(ERROR_INVALID_PARAMETER);
   auto status = static_cast<DWORD>(s.Int(0));
@@ -277,7 +277,8 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
       // listed as deleting until its despooler lets go of it, so the
       // language monitor sees the deletion; one being spooled goes when its
       // writer ends the document.
-      bool printing = (status & JOB_STATUS_PRINTING) && platform::spooler::DespoolerRunning(handle->name);
+      bool printing =
+          (status & JOB_STATUS_PRINTING) && platform::spooler::DespoolerRunning(handle->name);
       bool spooling = !queued && !ProcessGone(owner);
       if (!printing && !spooling) {
         platform::spooler::RemoveJob(job_id);

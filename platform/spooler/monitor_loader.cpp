@@ -24,15 +24,14 @@ const MONITOR* LanguageMonitor(const MonitorRecord& monitor) {
   // A monitor keeps process-wide state (its port list), so each library is
   // loaded and initialised once and stays loaded.
   static std::map<std::string, MONITOREX*> loaded;
-  if (auto it = loaded.find(monitor.library_path); it != loaded.end())
-    return &it->second->Monitor;
+  if (auto it = loaded.find(monitor.library_path); it != loaded.end()) return &it->second->Monitor;
   void* library = ::dlopen(monitor.library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  auto init = reinterpret_cast<PFN_InitializePrintMonitor>(
-      ::dlsym(library, "InitializePrintMonitor"));
+  auto init =
+      reinterpret_cast<PFN_InitializePrintMonitor>(::dlsym(library, "InitializePrintMonitor"));
   if (!init) {
     ::dlclose(library);
     SetLastError(ERROR_PROC_NOT_FOUND);

@@ -42,8 +42,8 @@ DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* typ
   DWORD returned = 0;
   // The monitor's output is bytes; its parameter type is a WCHAR pointer.
   if (!port->table().pfnGetPrinterDataFromPort(port->handle(), 0, wide.data(), nullptr, 0,
-                                                reinterpret_cast<WCHAR*>(data),
-                                                data ? size : 0, &returned))
+                                               reinterpret_cast<WCHAR*>(data), data ? size : 0,
+                                               &returned))
     return GetLastError();
   if (type) *type = REG_BINARY;
   if (needed) *needed = returned;
@@ -117,12 +117,12 @@ DWORD Delete(HANDLE printer, const Ch* value_name) {
 
 extern "C" {
 
-DWORD GetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD* type, BYTE* data,
-                      DWORD size, DWORD* needed) {
+DWORD GetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD* type, BYTE* data, DWORD size,
+                      DWORD* needed) {
   return Get(printer, value_name, type, data, size, needed);
 }
-DWORD GetPrinterDataA(HANDLE printer, const char* value_name, DWORD* type, BYTE* data,
-                      DWORD size, DWORD* needed) {
+DWORD GetPrinterDataA(HANDLE printer, const char* value_name, DWORD* type, BYTE* data, DWORD size,
+                      DWORD* needed) {
   return Get(printer, value_name, type, data, size, needed);
 }
 DWORD SetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD type, const BYTE* data,

@@ -23,8 +23,8 @@ constexpr const char* kPrinterColumns =
 
 PrinterRow ReadPrinter(const Statement& s) {
   PrinterRow r;
-  std::string* texts[] = {&r.name,     &r.port,     &r.driver,          &r.share_name,
-                          &r.comment,  &r.location, &r.sep_file,        &r.print_processor,
+  std::string* texts[] = {&r.name,     &r.port,      &r.driver,   &r.share_name,
+                          &r.comment,  &r.location,  &r.sep_file, &r.print_processor,
                           &r.datatype, &r.parameters};
   int col = 0;
   for (auto* t : texts) *t = s.Text(col++);
@@ -60,8 +60,8 @@ std::vector<PrinterRow> LoadPrinters() {
   std::vector<PrinterRow> rows;
   auto* db = Db();
   if (!db) return rows;
-  Statement s(db->handle(), std::string("SELECT ") + kPrinterColumns +
-                                " FROM printers ORDER BY rowid");
+  Statement s(db->handle(),
+              std::string("SELECT ") + kPrinterColumns + " FROM printers ORDER BY rowid");
   while (s.Step()) rows.push_back(ReadPrinter(s));
   return rows;
 }
@@ -77,9 +77,9 @@ std::optional<DriverRow> LoadDriver(const std::string& name) {
     return std::nullopt;
   }
   DriverRow d;
-  std::string* texts[] = {&d.name,      &d.environment, &d.driver_path,
-                          &d.data_file, &d.config_file, &d.help_file,
-                          &d.dependent_files, &d.monitor, &d.default_datatype};
+  std::string* texts[] = {
+      &d.name,      &d.environment,     &d.driver_path, &d.data_file,       &d.config_file,
+      &d.help_file, &d.dependent_files, &d.monitor,     &d.default_datatype};
   int col = 0;
   for (auto* t : texts) *t = s.Text(col++);
   d.version = static_cast<DWORD>(s.Int(col));
@@ -109,9 +109,7 @@ std::shared_ptr<PrinterHandle> CheckHandle(HANDLE printer) {
   return handle;
 }
 
-HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle) {
-  return Handles().Add(std::move(handle));
-}
+HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle) { return Handles().Add(std::move(handle)); }
 
 std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE printer) {
   auto handle = Handles().Remove(printer);

@@ -29,8 +29,8 @@ struct PrinterRow {
 };
 
 struct DriverRow {
-  std::string name, environment, driver_path, data_file, config_file, help_file,
-      dependent_files, monitor, default_datatype;
+  std::string name, environment, driver_path, data_file, config_file, help_file, dependent_files,
+      monitor, default_datatype;
   DWORD version = 3;
 };
 
@@ -63,7 +63,6 @@ HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE printer);
 // True for administer access; otherwise sets ERROR_ACCESS_DENIED.
 bool CanAdminister(const PrinterHandle& handle);
-
 
 // Job ends used by the job calls and the despooler.
 void RemoveJob(DWORD job_id);

@@ -148,10 +148,11 @@ BOOL Enum(DWORD flags, const Ch* name, DWORD level, BYTE* buffer, DWORD size, DW
   if (!Db()) return FALSE;
   auto rows = platform::spooler::LoadPrinters();
   std::string default_name = platform::spooler::DefaultPrinterName();
-  BOOL ok = platform::spooler::PackInto(
-      buffer, size, needed, FixedSize<Ch>(level) * rows.size(), [&](auto& p) {
-        for (std::size_t i = 0; i < rows.size(); ++i) Fill<Ch>(p, level, i, rows[i], default_name);
-      });
+  BOOL ok = platform::spooler::PackInto(buffer, size, needed, FixedSize<Ch>(level) * rows.size(),
+                                        [&](auto& p) {
+                                          for (std::size_t i = 0; i < rows.size(); ++i)
+                                            Fill<Ch>(p, level, i, rows[i], default_name);
+                                        });
   if (ok) *returned = static_cast<DWORD>(rows.size());
   return ok;
 }
@@ -179,7 +180,10 @@ BOOL Store(const PrinterRow& r, bool adding) {
     Statement exists(db->handle(), "SELECT 1 FROM printers WHERE name=?1");
     if (exists.Bind(1, r.name).Step()) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
     if (!Statement(db->handle(), "INSERT INTO printers(name, port, driver) VALUES(?1,?2,?3)")
-             .Bind(1, r.name).Bind(2, r.port).Bind(3, r.driver).Run())
+             .Bind(1, r.name)
+             .Bind(2, r.port)
+             .Bind(3, r.driver)
+             .Run())
       return Fail(ERROR_WRITE_FAULT);
   }
   Statement s(db->handle(),
@@ -188,9 +192,8 @@ BOOL Store(const PrinterRow& r, bool adding) {
               "priority=?12, default_priority=?13, start_time=?14, until_time=?15, "
               "devmode=?16, global_devmode=?17, change_count=change_count+?18 WHERE name=?1");
   int i = 1;
-  for (const std::string* t : {&r.name, &r.port, &r.driver, &r.share_name, &r.comment,
-                               &r.location, &r.sep_file, &r.print_processor, &r.datatype,
-                               &r.parameters})
+  for (const std::string* t : {&r.name, &r.port, &r.driver, &r.share_name, &r.comment, &r.location,
+                               &r.sep_file, &r.print_processor, &r.datatype, &r.parameters})
     s.Bind(i++, *t);
   for (DWORD n : {r.attributes & ~PRINTER_ATTRIBUTE_DEFAULT, r.priority, r.default_priority,
                   r.start_time, r.until_time})
@@ -237,10 +240,10 @@ bool Apply(const Info2& in, PrinterRow* r) {
   r->until_time = in.UntilTime;
   if (in.pDevMode) {
     bool malformed = false;
-    auto dm = sizeof(Ch) == sizeof(WCHAR) ? platform::spooler::CopyDevmodeW(in.pDevMode, &malformed)
-                                          : platform::spooler::DevmodeAToW(
-                                                platform::spooler::CopyDevmodeA(in.pDevMode,
-                                                                                &malformed));
+    auto dm = sizeof(Ch) == sizeof(WCHAR)
+                  ? platform::spooler::CopyDevmodeW(in.pDevMode, &malformed)
+                  : platform::spooler::DevmodeAToW(
+                        platform::spooler::CopyDevmodeA(in.pDevMode, &malformed));
     if (malformed || dm.empty()) return Fail(ERROR_INVALID_DATA);
     r->devmode = std::move(dm);
   }
@@ -327,7 +330,9 @@ BOOL DeletePrinter(HANDLE printer) {
     Statement s(db->handle(), "DELETE FROM printers WHERE name=?1");
     if (!s.Bind(1, handle->name).Run()) return Fail(ERROR_WRITE_FAULT);
     if (db->Changes() == 0) return Fail(ERROR_INVALID_PRINTER_NAME);
-    Statement(db->handle(), "DELETE FROM printer_data WHERE printer=?1").Bind(1, handle->name).Run();
+    Statement(db->handle(), "DELETE FROM printer_data WHERE printer=?1")
+        .Bind(1, handle->name)
+        .Run();
     Statement j(db->handle(), "SELECT id FROM jobs WHERE printer=?1");
     j.Bind(1, handle->name);
     while (j.Step()) jobs.push_back(static_cast<DWORD>(j.Int(0)));

@@ -58,8 +58,8 @@ thread_local std::string t_problem;
 // ---- Statement ---------------------------------------------------------------
 
 Statement::Statement(sqlite3* db, std::string_view sql) {
-  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_,
-                                nullptr) != SQLITE_OK) {
+  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+                 SQLITE_OK) {
     stmt_ = nullptr;
     failed_ = true;
   }
@@ -143,13 +143,11 @@ bool Connection::Fail(const std::string& what) {
 }
 
 bool Connection::Open() {
-  if (!MakeDirectories(dir_))
-    return Fail("cannot create the state directory " + dir_);
-  int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK)
-    return Fail("cannot open the database " + path_ + ": " + sqlite3_errstr(rc));
+  if (!MakeDirectories(dir_)) return Fail("cannot create the state directory " + dir_);
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return Fail("cannot open the database " + path_ + ": " + sqlite3_errstr(rc));
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Reading the journal mode is the first touch of the file: a damaged or
   // foreign file fails here and is left exactly as it is.
@@ -159,8 +157,8 @@ bool Connection::Open() {
     wal = mode.Step() && mode.Text(0) == "wal";
   }
   if (!wal) {
-    return Fail("the database " + path_ + " is damaged or not a database (" +
-                sqlite3_errmsg(db_) + "); it was left untouched, move it aside to start afresh");
+    return Fail("the database " + path_ + " is damaged or not a database (" + sqlite3_errmsg(db_) +
+                "); it was left untouched, move it aside to start afresh");
   }
   Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
@@ -180,8 +178,8 @@ bool Connection::EnsureSchema() {
   WriteTransaction tx(*this);
   if (!tx.ok()) return Fail("cannot lock the database " + path_ + ": " + sqlite3_errmsg(db_));
   if (version() == kSchemaVersion) return true;  // another process got there first
-  if (!Exec(kSchema) ||
-      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
+  if (!Exec(kSchema) || !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) ||
+      !tx.Commit())
     return Fail("cannot set up the database " + path_ + ": " + sqlite3_errmsg(db_));
   return true;
 }

@@ -114,8 +114,7 @@ LONG DeleteKey(HKEY key, std::string_view sub) {
   WriteTransaction tx(*db);
   if (!tx.ok()) return ERROR_BUSY;
   if (!KeyExists(*path)) return ERROR_FILE_NOT_FOUND;
-  Statement children(db->handle(),
-                     "SELECT 1 FROM reg_keys WHERE substr(path, 1, length(?1)) = ?1");
+  Statement children(db->handle(), "SELECT 1 FROM reg_keys WHERE substr(path, 1, length(?1)) = ?1");
   if (children.Bind(1, *path + "\\").Step()) return ERROR_ACCESS_DENIED;
   Statement(db->handle(), "DELETE FROM reg_values WHERE key=?1").Bind(1, *path).Run();
   Statement(db->handle(), "DELETE FROM reg_keys WHERE path=?1").Bind(1, *path).Run();
@@ -144,11 +143,12 @@ LONG Answer(const Value& value, DWORD* type, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   if (!size) return ERROR_SUCCESS;
   DWORD room = *size;
-  return platform::store::CopyValueOut(value.data, data, data ? room : 0, size);
+  *size = static_cast<DWORD>(value.data.size());
+  if (!data) return ERROR_SUCCESS;  // a size query
+  return platform::store::CopyValueOut(value.data, data, room, size);
 }
 
-LONG Query(HKEY key, std::string_view name, bool narrow, DWORD* type, BYTE* data,
-           DWORD* size) {
+LONG Query(HKEY key, std::string_view name, bool narrow, DWORD* type, BYTE* data, DWORD* size) {
   auto open = KeyOf(key);
   if (!open) return ERROR_INVALID_HANDLE;
   Value value;
@@ -246,15 +246,11 @@ LONG RegSetValueExA(HKEY key, const char* value_name, DWORD, DWORD type, const B
   if (platform::store::IsTextType(type)) bytes = platform::store::NarrowTextToWide(bytes);
   return Set(key, A(value_name), type, std::move(bytes));
 }
-LONG RegDeleteValueW(HKEY key, const WCHAR* value_name) {
-  return DeleteValue(key, W(value_name));
-}
-LONG RegDeleteValueA(HKEY key, const char* value_name) {
-  return DeleteValue(key, A(value_name));
-}
+LONG RegDeleteValueW(HKEY key, const WCHAR* value_name) { return DeleteValue(key, W(value_name)); }
+LONG RegDeleteValueA(HKEY key, const char* value_name) { return DeleteValue(key, A(value_name)); }
 
-LONG RegGetValueW(HKEY key, const WCHAR* sub_key, const WCHAR* value_name, DWORD flags,
-                  DWORD* type, void* data, DWORD* size) {
+LONG RegGetValueW(HKEY key, const WCHAR* sub_key, const WCHAR* value_name, DWORD flags, DWORD* type,
+                  void* data, DWORD* size) {
   HKEY sub = nullptr;
   if (LONG rc = RegOpenKeyExW(key, sub_key, 0, KEY_READ, &sub); rc != ERROR_SUCCESS) return rc;
   auto open = KeyOf(sub);

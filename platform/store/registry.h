@@ -40,11 +40,11 @@ inline constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 extern "C" {
 
 LONG RegCreateKeyExW(HKEY key, const WCHAR* sub_key, DWORD reserved, WCHAR* class_name,
-                     DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
-                     HKEY* result, DWORD* disposition);
-LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD reserved, char* class_name,
-                     DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
-                     HKEY* result, DWORD* disposition);
+                     DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* result,
+                     DWORD* disposition);
+LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD reserved, char* class_name, DWORD options,
+                     REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* result,
+                     DWORD* disposition);
 // ERROR_FILE_NOT_FOUND when the key does not exist.
 LONG RegOpenKeyExW(HKEY key, const WCHAR* sub_key, DWORD options, REGSAM access, HKEY* result);
 LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD options, REGSAM access, HKEY* result);
@@ -57,20 +57,20 @@ LONG RegDeleteKeyA(HKEY key, const char* sub_key);
 // *size holds the buffer size in bytes and receives the value's size. A null
 // data pointer is a size query; a buffer too small gives ERROR_MORE_DATA and
 // nothing copied. The type is always reported when asked for.
-LONG RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* reserved, DWORD* type,
-                      BYTE* data, DWORD* size);
-LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved, DWORD* type,
-                      BYTE* data, DWORD* size);
-LONG RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD reserved, DWORD type,
-                    const BYTE* data, DWORD size);
-LONG RegSetValueExA(HKEY key, const char* value_name, DWORD reserved, DWORD type,
-                    const BYTE* data, DWORD size);
+LONG RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+LONG RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+LONG RegSetValueExA(HKEY key, const char* value_name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 LONG RegDeleteValueW(HKEY key, const WCHAR* value_name);
 LONG RegDeleteValueA(HKEY key, const char* value_name);
 
 // Reads a value of an expected type (RRF_RT_*): a value of another type gives
 // ERROR_UNSUPPORTED_TYPE with *type set to the type it has.
-LONG RegGetValueW(HKEY key, const WCHAR* sub_key, const WCHAR* value_name, DWORD flags,
-                  DWORD* type, void* data, DWORD* size);
+LONG RegGetValueW(HKEY key, const WCHAR* sub_key, const WCHAR* value_name, DWORD flags, DWORD* type,
+                  void* data, DWORD* size);
 
 }  // extern "C"

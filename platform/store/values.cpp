@@ -34,8 +34,8 @@ std::vector<BYTE> WideTextToNarrow(std::span<const BYTE> wide) {
 DWORD CopyValueOut(std::span<const BYTE> value, BYTE* data, DWORD size, DWORD* needed) {
   auto n = static_cast<DWORD>(value.size());
   if (needed) *needed = n;
-  if (!data) return size == 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-  if (size < n) return ERROR_MORE_DATA;
+  if (n == 0) return ERROR_SUCCESS;
+  if (!data || size < n) return ERROR_MORE_DATA;
   if (n) std::memcpy(data, value.data(), n);
   return ERROR_SUCCESS;
 }

@@ -29,9 +29,9 @@ std::vector<BYTE> NarrowTextToWide(std::span<const BYTE> narrow);
 // UTF-16 bytes (up to the first NUL) to UTF-8 bytes with a terminating NUL.
 std::vector<BYTE> WideTextToNarrow(std::span<const BYTE> wide);
 
-// Copies a value to a caller's buffer by the host's convention: *needed (when
-// given) is the value's size; a null buffer is a size query and succeeds; a
-// buffer too small gets nothing and ERROR_MORE_DATA.
+// Copies a value to a caller's buffer by the host's printer-data convention:
+// *needed (when given) is the value's size; a null or too small buffer gets
+// nothing and ERROR_MORE_DATA (an empty value always succeeds).
 DWORD CopyValueOut(std::span<const BYTE> value, BYTE* data, DWORD size, DWORD* needed);
 
 }  // namespace platform::store

@@ -55,8 +55,7 @@ TEST(DatabaseTest, DamagedDatabaseIsReportedByPathAndLeftAlone) {
   const std::string junk(4096, 'x');
   std::ofstream(path, std::ios::binary) << junk;
   EXPECT_EQ(Db(), nullptr);
-  EXPECT_NE(platform::store::Problem().find(path), std::string::npos)
-      << platform::store::Problem();
+  EXPECT_NE(platform::store::Problem().find(path), std::string::npos) << platform::store::Problem();
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
@@ -70,8 +69,7 @@ TEST(DatabaseTest, UncreatableStateDirectoryIsNamed) {
   const std::string dir = home.path() + "/file/state";
   ::setenv("ORVANE_HOME", dir.c_str(), 1);
   EXPECT_EQ(Db(), nullptr);
-  EXPECT_NE(platform::store::Problem().find(dir), std::string::npos)
-      << platform::store::Problem();
+  EXPECT_NE(platform::store::Problem().find(dir), std::string::npos) << platform::store::Problem();
   ::setenv("ORVANE_HOME", home.path().c_str(), 1);
   EXPECT_NE(Db(), nullptr);
 }

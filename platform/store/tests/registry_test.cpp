@@ -14,8 +14,8 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane", 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &key_, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override { RegCloseKey(key_); }
@@ -43,9 +43,9 @@ TEST_F(RegistryTest, ValuesRoundTripWithSizeQueryAndMoreData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
-    ASSERT_EQ(RegSetValueExW(key_, c.name, 0, c.type, c.bytes.data(),
-                             static_cast<DWORD>(c.bytes.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key_, c.name, 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size())),
+        ERROR_SUCCESS);
     DWORD type = 99, size = 0;
     ASSERT_EQ(RegQueryValueExW(key_, c.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, c.type);
@@ -60,8 +60,7 @@ TEST_F(RegistryTest, ValuesRoundTripWithSizeQueryAndMoreData) {
     }
     std::vector<BYTE> out(size + 4, 0xEE);
     DWORD out_size = static_cast<DWORD>(out.size());
-    ASSERT_EQ(RegQueryValueExW(key_, c.name, nullptr, &type, out.data(), &out_size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key_, c.name, nullptr, &type, out.data(), &out_size), ERROR_SUCCESS);
     EXPECT_EQ(out_size, size);
     out.resize(out_size);
     EXPECT_EQ(out, c.bytes);
@@ -70,13 +69,13 @@ TEST_F(RegistryTest, ValuesRoundTripWithSizeQueryAndMoreData) {
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndNarrowTextsConvert) {
   const char text[] = "Grüße";
-  ASSERT_EQ(RegSetValueExA(key_, "Greeting", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                           sizeof text),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExA(key_, "Greeting", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+      ERROR_SUCCESS);
   HKEY again = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\talvik\\DRIVERS\\orvane", 0, KEY_READ,
-                          &again),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\talvik\\DRIVERS\\orvane", 0, KEY_READ, &again),
+      ERROR_SUCCESS);
   std::vector<BYTE> wide(64);
   DWORD size = static_cast<DWORD>(wide.size());
   ASSERT_EQ(RegQueryValueExW(again, u"GREETING", nullptr, nullptr, wide.data(), &size),
@@ -85,9 +84,9 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndNarrowTextsConvert) {
   EXPECT_EQ(wide, Wide(u"Grüße"));
   char narrow[32] = {};
   size = sizeof narrow;
-  ASSERT_EQ(RegQueryValueExA(again, "greeting", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(narrow), &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExA(again, "greeting", nullptr, nullptr, reinterpret_cast<BYTE*>(narrow), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(size, sizeof text);
   EXPECT_STREQ(narrow, text);
   RegCloseKey(again);
@@ -122,13 +121,11 @@ TEST_F(RegistryTest, MissingKeysAndValuesAreNotFound) {
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Talvik"), ERROR_ACCESS_DENIED);
   const BYTE one[] = {1};
   ASSERT_EQ(RegSetValueExW(key_, u"V", 0, REG_BINARY, one, 1), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane"),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane", 0, KEY_READ,
-                          &key),
-            ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegQueryValueExW(key_, u"V", nullptr, nullptr, nullptr, &size),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane"), ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Drivers\\Orvane", 0, KEY_READ, &key),
+      ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(key_, u"V", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, BadInputChangesNothing) {
@@ -145,8 +142,7 @@ TEST_F(RegistryTest, BadInputChangesNothing) {
   EXPECT_EQ(RegSetValueExW(key_, long_name.c_str(), 0, REG_BINARY, one, 1),
             ERROR_INVALID_PARAMETER);
   std::vector<BYTE> huge(platform::store::kMaxValueBytes + 1);
-  EXPECT_EQ(RegSetValueExW(key_, u"V", 0, REG_BINARY, huge.data(),
-                           static_cast<DWORD>(huge.size())),
+  EXPECT_EQ(RegSetValueExW(key_, u"V", 0, REG_BINARY, huge.data(), static_cast<DWORD>(huge.size())),
             ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegSetValueExW(key_, u"V", 0, REG_DWORD, one, 1), ERROR_INVALID_PARAMETER);
   HKEY reader = nullptr;
@@ -154,8 +150,7 @@ TEST_F(RegistryTest, BadInputChangesNothing) {
   EXPECT_EQ(RegSetValueExW(reader, u"V", 0, REG_BINARY, one, 1), ERROR_ACCESS_DENIED);
   RegCloseKey(reader);
   DWORD size = 0;
-  EXPECT_EQ(RegQueryValueExW(key_, u"V", nullptr, nullptr, nullptr, &size),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(key_, u"V", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, AnotherProcessSeesValuesAtOnce) {
@@ -172,13 +167,13 @@ TEST_F(RegistryTest, AnotherProcessSeesValuesAtOnce) {
   });
   ASSERT_EQ(writer.Wait(), 0);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Print Security", 0, KEY_READ,
-                          &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Talvik\\Print Security", 0, KEY_READ, &key),
+      ERROR_SUCCESS);
   DWORD type = 0, value = 0, size = sizeof value;
-  ASSERT_EQ(RegQueryValueExW(key, u"Answer", nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                             &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExW(key, u"Answer", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, 42u);
   RegCloseKey(key);

@@ -1,0 +1,117 @@
+#include "platform/spooler/despooler.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/spooler/tests/job_helpers.h"
+#include "platform/store/tests/child_process.h"
+
+namespace spooler_test {
+namespace {
+
+using platform::spooler::RunSpoolWorker;
+
+class DespoolerTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    h_ = Open(PRINTER_ACCESS_USE);
+  }
+  void TearDown() override {
+    ClosePrinter(h_);
+    SpoolerTest::TearDown();
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> lock(PortRecorder::Get().mu);
+    return PortRecorder::Get().events;
+  }
+  HANDLE h_ = nullptr;
+};
+
+TEST_F(DespoolerTest, SendsTheQueueInOrderThroughTheMonitorAndEmptiesIt) {
+  // The monitor takes at most 1000 bytes a call and every other call none,
+  // so the whole job only arrives when each write is offered again.
+  const std::string a = Pattern(3500, 'a'), b = Pattern(2500, 'b');
+  DWORD first = Print(h_, a), second = Print(h_, b);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, a + b);
+  const std::vector<std::string> expected = {
+      "open", "start " + std::to_string(first),  "end", "close",
+      "open", "start " + std::to_string(second), "end", "close"};
+  EXPECT_EQ(Events(), expected);
+  EXPECT_TRUE(Jobs(h_).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(home_.path() + "/spool"));
+}
+
+TEST_F(DespoolerTest, ADeletedJobStopsBeingFedAndEndsAtOnce) {
+  DWORD job = Print(h_, Pattern(10000, 'd'));
+  DWORD status_seen = 0;
+  PortRecorder::Get().on_write = [&](std::size_t total) {
+    if (total != 2000) return;
+    EXPECT_TRUE(SetJobW(h_, job, 0, nullptr, JOB_CONTROL_DELETE));
+    status_seen = Jobs(h_).at(0).status;  // what a monitor polling the queue sees
+  };
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(status_seen & (JOB_STATUS_DELETING | JOB_STATUS_PRINTING),
+            JOB_STATUS_DELETING | JOB_STATUS_PRINTING);
+  EXPECT_EQ(PortRecorder::Get().data.size(), 2000u);
+  EXPECT_EQ(Events().back(), "close");
+  EXPECT_EQ(Events().at(Events().size() - 2), "end");
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
+TEST_F(DespoolerTest, AKilledWorkersJobIsSentAgainFromTheStart) {
+  const std::string data = Pattern(4000, 'k');
+  DWORD job = Print(h_, data);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  testing_support::ChildProcess worker([&] {
+    PortRecorder::Get().on_write = [&](std::size_t) {
+      char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();  // stuck in the middle of the job until killed
+    };
+    return RunSpoolWorker(kPrinter);
+  });
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  // While it holds the queue, a second despooler leaves it alone.
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_TRUE(PortRecorder::Get().data.empty());
+  worker.Kill();
+  worker.Wait();
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  auto jobs = Jobs(h_);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].id, job);
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, data);
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
+TEST_F(DespoolerTest, APortThatStaysBusyLeavesTheJobQueuedInError) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  Print(h_, "data");
+  PortRecorder::Get().busy = true;
+  EXPECT_NE(RunSpoolWorker(kPrinter), 0);
+  // Thirty tries, a second apart.
+  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(29, 1000));
+  auto jobs = Jobs(h_);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].status & JOB_STATUS_ERROR, JOB_STATUS_ERROR);
+  PortRecorder::Get().busy = false;
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, "data");
+}
+
+}  // namespace
+}  // namespace spooler_test
