@@ -137,8 +137,8 @@ void Printer::Save() {
 Status Printer::CurrentStatus() {
   Tick();
   Status s;
-  const bool held = !queue_.empty() && (printing_ || error_ != 0);
-  s.busy = busy_override_.value_or(held ? 1 : 0);
+  // The one-card buffer is full while a received card waits to print.
+  s.busy = busy_override_.value_or(queue_.empty() ? 0 : 1);
   s.error = error_;
   s.print = print_override_.value_or(state_.cover_open ? kPrintCoverOpen
                                      : printing_       ? kPrintPrinting

@@ -1,0 +1,46 @@
+// Small helpers shared by the model's tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "sim/printer.h"
+#include "sim/tests/stream_builder.h"
+
+namespace sim::testing {
+
+inline void Feed(Printer& p, const Bytes& bytes) { p.Receive(bytes); }
+
+inline std::string Ask(Printer& p, const std::string& query) {
+  p.Receive(Cmd(query));
+  auto out = p.TakeOutput();
+  return {out.begin(), out.end()};
+}
+
+// The n-th comma-ended field after the prefix of an answer.
+inline std::string Field(const std::string& answer, int n) {
+  std::size_t at = answer.find(':') + 1;
+  for (int i = 0; i < n; ++i) at = answer.find(',', at) + 1;
+  return answer.substr(at, answer.find(',', at) - at);
+}
+
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  int At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline bool ReadGray(const std::string& path, Gray& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_GRAY;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.pixels.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+}
+
+}  // namespace sim::testing
