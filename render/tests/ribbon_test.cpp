@@ -9,12 +9,7 @@ namespace {
 
 using devmode::testing::Defaults;
 using devmode::testing::Set;
-
-SettingsRecord With(std::initializer_list<const char*> assignments) {
-  SettingsRecord s = Defaults();
-  for (const char* a : assignments) Set(s, a);
-  return s;
-}
+using devmode::testing::With;
 
 TEST(Ribbon, PanelCounts) {
   struct Case {

@@ -2,6 +2,8 @@
 // access by name.
 #pragma once
 
+#include <initializer_list>
+#include <stdexcept>
 #include <string_view>
 
 #include "common/devmode/field_assign.h"
@@ -31,6 +33,13 @@ inline void Set(SettingsRecord& r, std::string_view assignment) {
   auto a = ParseAssignment(assignment, &error);
   if (!a) throw std::runtime_error(error);
   ApplyAssignment(r, *a);
+}
+
+// Defaults with some fields set as they stand.
+inline SettingsRecord With(std::initializer_list<const char*> assignments, Form form = Form::Wide) {
+  SettingsRecord r = Defaults(form);
+  for (const char* a : assignments) Set(r, a);
+  return r;
 }
 
 inline std::string Get(const SettingsRecord& r, std::string_view name, std::size_t index = 0) {
