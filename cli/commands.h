@@ -15,6 +15,7 @@ struct Exit {
 
 void AddVersionCommand(CLI::App& app);
 void AddProfileCommand(CLI::App& app);
+void AddPrintCommand(CLI::App& app);
 void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists
 
 }  // namespace cli

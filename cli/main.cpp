@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   cli::AddVersionCommand(app);
   cli::AddProfileCommand(app);
+  cli::AddPrintCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
 

@@ -2,21 +2,26 @@
 
 #include <poppler.h>
 
+#include "platform/gdi/cairo_ptr.h"
+
 #include <array>
 #include <cstring>
 #include <fstream>
 
 namespace platform::gdi {
+
+void PictureFree::operator()(_cairo_surface* s) const { cairo_surface_destroy(s); }
+
 namespace {
 
 // A decoded picture, scaled with cairo's good filter when drawn.
 class RasterImage final : public ImageSource {
  public:
-  explicit RasterImage(CairoSurfacePtr image) : image_(std::move(image)) {}
+  explicit RasterImage(Picture image) : image_(std::move(image)) {}
   double width() const override { return cairo_image_surface_get_width(image_.get()); }
   double height() const override { return cairo_image_surface_get_height(image_.get()); }
-  CairoSurfacePtr Render(int w, int h) const override {
-    CairoSurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  Picture Render(int w, int h) const override {
+    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     CairoPtr cr(cairo_create(out.get()));
     cairo_scale(cr.get(), w / width(), h / height());
     cairo_set_source_surface(cr.get(), image_.get(), 0, 0);
@@ -27,7 +32,7 @@ class RasterImage final : public ImageSource {
   }
 
  private:
-  CairoSurfacePtr image_;
+  Picture image_;
 };
 
 // A PDF page, rendered as vectors at the drawn size on white.
@@ -39,8 +44,8 @@ class PdfPage final : public ImageSource {
   }
   double width() const override { return width_; }
   double height() const override { return height_; }
-  CairoSurfacePtr Render(int w, int h) const override {
-    CairoSurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  Picture Render(int w, int h) const override {
+    Picture out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
     CairoPtr cr(cairo_create(out.get()));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
@@ -56,7 +61,7 @@ class PdfPage final : public ImageSource {
 };
 
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {
-  CairoSurfacePtr image(cairo_image_surface_create_from_png(path.c_str()));
+  Picture image(cairo_image_surface_create_from_png(path.c_str()));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
     *error = path + ": " + cairo_status_to_string(cairo_surface_status(image.get()));
     return nullptr;
@@ -102,7 +107,7 @@ std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page
   if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return OpenPng(path, error);
   if (std::memcmp(magic.data(), "%PDF", 4) == 0) return OpenPdf(path, page, error);
   if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) {
-    CairoSurfacePtr image = DecodeJpeg(path, error);
+    Picture image = DecodeJpeg(path, error);
     return image ? std::make_unique<RasterImage>(std::move(image)) : nullptr;
   }
   *error = path + ": not a PNG, JPEG or PDF file";

@@ -5,9 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/cairo_ptr.h"
+// cairo's surface type, named without cairo's header so that programs using
+// this one need not see cairo.
+struct _cairo_surface;
 
 namespace platform::gdi {
+
+struct PictureFree {
+  void operator()(_cairo_surface* s) const;
+};
+// A rendered picture: a cairo image surface.
+using Picture = std::unique_ptr<_cairo_surface, PictureFree>;
 
 class ImageSource {
  public:
@@ -21,10 +29,10 @@ class ImageSource {
   virtual double width() const = 0;
   virtual double height() const = 0;
   // A new w × h image in cairo's own pixel order, the picture scaled to fill it.
-  virtual CairoSurfacePtr Render(int w, int h) const = 0;
+  virtual Picture Render(int w, int h) const = 0;
 };
 
 // JPEG through libjpeg into a cairo RGB24 image; null with *error set.
-CairoSurfacePtr DecodeJpeg(const std::string& path, std::string* error);
+Picture DecodeJpeg(const std::string& path, std::string* error);
 
 }  // namespace platform::gdi

@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/gdi/cairo_ptr.h"
 #include "platform/gdi/image_source.h"
 
 namespace platform::gdi {
@@ -70,7 +71,7 @@ bool DecodeRows(std::FILE* file, int* width, int* height, std::vector<unsigned c
 
 }  // namespace
 
-CairoSurfacePtr DecodeJpeg(const std::string& path, std::string* error) {
+Picture DecodeJpeg(const std::string& path, std::string* error) {
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     *error = "cannot open " + path;
@@ -83,7 +84,7 @@ CairoSurfacePtr DecodeJpeg(const std::string& path, std::string* error) {
     *error = path + ": " + message;
     return nullptr;
   }
-  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
     *error = path + ": image too large";
     return nullptr;

@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/gdi/surface_canvas.h"
 #include "platform/spooler/spooler.h"
 
 namespace platform::gdi {
@@ -146,7 +147,7 @@ BOOL PrinterDC::DrawLine(POINTL from, POINTL to, double width, Rgb color) {
 BOOL PrinterDC::DrawImage(const ImageSource& image, const RECTL& rect) {
   const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return Fail(ERROR_INVALID_PARAMETER);
-  CairoSurfacePtr picture = image.Render(w, h);
+  Picture picture = image.Render(w, h);
   if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return Fail(ERROR_OUTOFMEMORY);
   return Draw([&](const SurfaceCanvas& c) { c.PaintPicture(picture.get(), rect); });
 }

@@ -13,7 +13,7 @@
 #include "platform/gdi/ddi.h"
 #include "platform/gdi/driver_device.h"
 #include "platform/gdi/image_source.h"
-#include "platform/gdi/surface_canvas.h"
+#include "platform/gdi/color.h"
 #include "platform/gdi/text_objects.h"
 
 namespace platform::gdi {

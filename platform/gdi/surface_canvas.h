@@ -7,23 +7,11 @@
 // always draw with y growing downwards from the top line.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/gdi/cairo_ptr.h"
+#include "platform/gdi/color.h"
 #include "platform/gdi/ddi.h"
 
 namespace platform::gdi {
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
-
-// A pixel value in surface order (0x00BBGGRR) and back.
-inline ULONG PackRgb(Rgb c) { return c.r | (ULONG{c.g} << 8) | (ULONG{c.b} << 16); }
-inline Rgb UnpackRgb(ULONG v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v >> 16)};
-}
 
 class SurfaceCanvas {
  public:
