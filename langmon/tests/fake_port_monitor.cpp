@@ -83,6 +83,7 @@ BOOL FakePortMonitor::Write(const BYTE* buffer, DWORD size, DWORD* written) {
   const std::size_t n = std::min<std::size_t>(size, write_limit);
   written_.insert(written_.end(), buffer, buffer + n);
   writes_.emplace_back(buffer, buffer + n);
+  answered_.push_back(false);
   // Only writes that start with a command are commands; job data starts
   // with a block header.
   std::size_t at = (n == 517 && buffer[0] == 0) ? 512 : 0;
@@ -99,6 +100,7 @@ BOOL FakePortMonitor::Write(const BYTE* buffer, DWORD size, DWORD* written) {
 BOOL FakePortMonitor::Read(BYTE* buffer, DWORD size, DWORD* read) {
   std::lock_guard lock(mu_);
   ++reads;
+  if (!answered_.empty()) answered_.back() = true;
   const std::size_t n = std::min<std::size_t>(size, pending_.size());
   std::memcpy(buffer, pending_.data(), n);
   pending_.erase(0, n);
@@ -135,7 +137,17 @@ void FakePortMonitor::ClearWritten() {
   std::lock_guard lock(mu_);
   written_.clear();
   writes_.clear();
+  answered_.clear();
   commands_.clear();
+}
+
+std::vector<std::uint8_t> FakePortMonitor::Unanswered() const {
+  std::lock_guard lock(mu_);
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < writes_.size(); ++i) {
+    if (!answered_[i]) out.insert(out.end(), writes_[i].begin(), writes_[i].end());
+  }
+  return out;
 }
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {

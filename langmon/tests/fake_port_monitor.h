@@ -37,6 +37,9 @@ class FakePortMonitor {
   // The command letters of each write that carried a command.
   std::vector<std::string> Commands() const;
   void ClearWritten();
+  // The bytes of the writes that no read followed: job data, as opposed to
+  // commands whose answer was read.
+  std::vector<std::uint8_t> Unanswered() const;
 
   // Knobs; set before the call they affect.
   bool fail_open = false;
@@ -64,6 +67,7 @@ class FakePortMonitor {
   std::string device_id_;
   std::vector<std::uint8_t> written_;
   std::vector<std::vector<std::uint8_t>> writes_;
+  std::vector<bool> answered_;
   std::vector<std::string> commands_;
 };
 

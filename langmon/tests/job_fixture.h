@@ -1,0 +1,69 @@
+// A document open on a port, and a spooler loop that feeds it buffers the way
+// the despooler does: the rest of a buffer again while less was consumed.
+#pragma once
+
+#include "langmon/cmonitor.h"
+#include "langmon/port.h"
+#include "langmon/tests/port_fixture.h"
+#include "langmon/tests/stream_builder.h"
+
+namespace langmon::testing {
+
+class JobFixture : public PortFixture {
+ protected:
+  void StartJob(int shift = 0) {
+    IdlePrinter(shift);
+    port = Open();
+    ASSERT_TRUE(StartDoc(port));
+    fake.ClearWritten();
+    start_sleeps = clock.Sleeps().size();
+  }
+
+  // Feeds each buffer until it is consumed; false when a buffer makes no
+  // progress within max_calls calls or more is reported than offered.
+  bool Feed(std::vector<Stream>& buffers, int max_calls = 100) {
+    for (Stream& buffer : buffers) {
+      std::size_t offset = 0;
+      int idle = 0;
+      while (offset < buffer.size()) {
+        DWORD written = 0;
+        if (!WritePort(port, buffer.data() + offset, static_cast<DWORD>(buffer.size() - offset),
+                       &written)) {
+          return false;
+        }
+        if (written > buffer.size() - offset) return false;
+        offset += written;
+        ++calls;
+        if (written == 0 && ++idle > max_calls) return false;
+        if (written) idle = 0;
+      }
+    }
+    return true;
+  }
+
+  // Sleeps since the document started.
+  std::vector<DWORD> JobSleeps() const {
+    auto all = clock.Sleeps();
+    return std::vector<DWORD>(all.begin() + static_cast<long>(start_sleeps), all.end());
+  }
+
+  CMonitor& Hooks() { return *ValidPort(port)->hooks; }
+
+  HANDLE port = nullptr;
+  std::size_t start_sleeps = 0;
+  int calls = 0;
+};
+
+// Cuts a stream into buffers at the given offsets.
+inline std::vector<Stream> Cut(const Stream& s, std::vector<std::size_t> at) {
+  std::vector<Stream> out;
+  std::size_t from = 0;
+  at.push_back(s.size());
+  for (std::size_t to : at) {
+    out.emplace_back(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(to));
+    from = to;
+  }
+  return out;
+}
+
+}  // namespace langmon::testing
