@@ -13,8 +13,9 @@
 namespace platform::gdi {
 namespace {
 
-// The printer's rendering driver file, from its level-2 driver information.
-bool DriverPath(HANDLE printer, std::string* path) {
+// The printer's rendering driver file and user-interface module, from its
+// level-2 driver information.
+bool DriverFiles(HANDLE printer, std::string* path, std::string* ui_module) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
   if (needed < sizeof(DRIVER_INFO_2W)) {
@@ -27,6 +28,7 @@ bool DriverPath(HANDLE printer, std::string* path) {
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(bytes);
   if (!info->pDriverPath || !*info->pDriverPath) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   *path = ToUtf8(info->pDriverPath);
+  *ui_module = ToUtf8(info->pConfigFile);
   return true;
 }
 
@@ -40,12 +42,13 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
     dc->printer_ = nullptr;
     return nullptr;
   }
-  std::string path;
-  if (!DriverPath(dc->printer_, &path)) return nullptr;
+  std::string path, ui_module;
+  if (!DriverFiles(dc->printer_, &path, &ui_module)) return nullptr;
   dc->driver_ = DriverLibrary::Load(path);
   if (!dc->driver_) return nullptr;
   dc->device_ = DriverDevice::Enable(dc->driver_, dc->printer_, dc->name_, settings);
   if (!dc->device_) return nullptr;
+  dc->events_ = DocumentEvents::Load(ui_module);
   return dc;
 }
 
@@ -78,6 +81,7 @@ BOOL PrinterDC::StartDoc(const std::u16string& doc_name, const std::u16string& o
     return Fail(error);
   }
   in_doc_ = true;
+  if (events_) events_->StartDocPost(printer_, this);
   return TRUE;
 }
 

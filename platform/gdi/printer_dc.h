@@ -14,6 +14,7 @@
 #include "platform/gdi/driver_device.h"
 #include "platform/gdi/image_source.h"
 #include "platform/gdi/color.h"
+#include "platform/gdi/document_events.h"
 #include "platform/gdi/text_objects.h"
 
 namespace platform::gdi {
@@ -47,7 +48,8 @@ class PrinterDC {
   // A font size in points as pixels of this device.
   double PointsToPixels(double points) const;
 
-  // output_file empty: the job goes to the printer's queue.
+  // output_file empty: the job goes to the printer's queue. Once started,
+  // the driver's user-interface module hears of the document.
   BOOL StartDoc(const std::u16string& doc_name, const std::u16string& output_file = {});
   BOOL EndDoc();
   BOOL StartPage();
@@ -78,6 +80,7 @@ class PrinterDC {
   std::u16string name_;
   std::shared_ptr<DriverLibrary> driver_;
   std::unique_ptr<DriverDevice> device_;
+  std::unique_ptr<DocumentEvents> events_;
   TextContext text_;
   std::u16string doc_name_;
   DWORD job_ = 0;

@@ -176,6 +176,12 @@ FAKE_EXPORT BOOL DrvEnableDriver(ULONG version, ULONG size, DRVENABLEDATA* data)
 
 FAKE_EXPORT void DrvDisableDriver() {}
 
+// The same library stands in for the printer's user-interface module.
+FAKE_EXPORT int DrvDocumentEvent(HANDLE, void*, int event, ULONG, void*, ULONG, void*) {
+  Log("DocumentEvent " + std::to_string(event));
+  return 1;
+}
+
 // Test access: the call log, the last page, and a planned failure.
 FAKE_EXPORT const char* FakeDriverLog() { return g_log.c_str(); }
 FAKE_EXPORT void FakeDriverClear() { g_log.clear(); }

@@ -18,6 +18,7 @@
 #include "platform/gdi/tests/test_bitmap.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/spooler/ui_module.h"
 #include "testing/temp_home.h"
 
 namespace {
@@ -126,6 +127,7 @@ TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
   }
   EXPECT_EQ(Log(), EnableLog() +
                        "StartDoc name=Badge job=set device=yes\n"
+                       "DocumentEvent " + std::to_string(DOCUMENTEVENT_STARTDOCPOST) + "\n"
                        "StartPage\nSendPage written=5\nEndDoc\nDisableSurface\nDisablePDEV\n");
   EXPECT_EQ(Output(), "PAGE\n");
 }
