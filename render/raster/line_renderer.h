@@ -48,12 +48,9 @@ class LineRenderer {
   bool resin() const { return page_.ribbonType != 5; }
 
  private:
-  void RenderMatrix(std::span<const std::uint32_t> pixels, int lineIndex, std::uint8_t* levels);
-  void RenderDiffusion(std::span<const std::uint32_t> pixels, int lineIndex, std::uint8_t* levels);
-  void RenderDyeSub(std::span<const std::uint32_t> pixels, int lineIndex, std::uint8_t* levels);
-
   RasterPage page_{};
   const std::uint8_t* matrix_ = nullptr;
+  std::uint8_t levels_[2][64] = {};  // level by (dot, history sum)
   bool ready_ = false;
 };
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "render/raster/tests/page_buffers.h"
+#include "render/raster/tests/reference_renderer.h"
+#include "render/raster/tests/sample_card.h"
 
 namespace render {
 namespace {
@@ -176,6 +179,69 @@ TEST(LineRenderer, DiffusionKeepsTheInkDensity) {
       for (int x = 0; x < 600; ++x) dots += DotLevel(buffers.first, x) > 1;
     }
     EXPECT_NEAR(dots / (600.0 * 200.0), 64.0 / 255.0, 0.02) << "ribbon " << ribbon;
+  }
+}
+
+}  // namespace
+}  // namespace render
+
+namespace render {
+namespace {
+
+// A page with every kind of content: noise of all inks, white runs, black
+// runs, grey steps and a short white gap inside ink.
+std::vector<std::uint32_t> MixedPage(int width, int lines) {
+  std::vector<std::uint32_t> page(static_cast<std::size_t>(width) * lines, kWhite);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < lines; ++y) {
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      std::uint32_t& p = page[static_cast<std::size_t>(y) * width + x];
+      const int band = (x / 40 + y / 25) % 6;
+      if (band == 0) p = seed >> 8;                                  // colour noise
+      if (band == 1) p = (seed >> 28) < 3 ? kBlack : kWhite;         // sparse dots
+      if (band == 2) p = kBlack;                                     // solid
+      if (band == 3) p = testing::Grey((x * 7 + y * 3) % 256);       // ramps
+      if (band == 4 && (x + y) % 9 < 4) p = kInk128;                 // stripes
+    }
+  }
+  return page;
+}
+
+TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
+  struct Case { int ribbon; bool diffusion; int leftDot; int width; };
+  const Case cases[] = {
+      {0, false, 115, 634}, {1, false, 115, 634}, {2, false, 3, 672}, {3, false, 600, 200}, {4, false, 0, 13},
+      {0, true, 115, 634},  {1, true, 115, 634},  {2, true, 0, 672},  {3, true, 400, 400},  {4, true, 7, 1},
+      {5, false, 115, 634}, {5, false, 0, 672},   {5, false, 672, 9},
+  };
+  for (const Case& c : cases) {
+    const int lines = 120;
+    const auto page = MixedPage(c.width, lines);
+    PageBuffers buffers;
+    LineRenderer renderer;
+    ASSERT_TRUE(renderer.Start(buffers.Page(c.ribbon, c.diffusion, c.leftDot)));
+    testing::ReferencePage reference;
+    reference.ribbon = c.ribbon;
+    reference.diffusion = c.diffusion;
+    reference.leftDot = c.leftDot;
+    std::array<std::uint8_t, kRecordSize> expected{};
+    for (int y = 0; y < lines; ++y) {
+      const std::uint32_t* line = page.data() + static_cast<std::size_t>(y) * c.width;
+      renderer.Render({line, static_cast<std::size_t>(c.width)}, y, buffers.first);
+      reference.Render(line, c.width, y, expected);
+      ASSERT_EQ(buffers.first, expected) << "ribbon " << c.ribbon << " diffusion " << c.diffusion << " line " << y;
+      ASSERT_TRUE(std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
+          << "history, ribbon " << c.ribbon << " line " << y;
+      if (c.diffusion) {
+        for (int e = 0; e < 676; ++e) {
+          ASSERT_EQ(buffers.ErrorA(e), reference.a[e]) << "row A entry " << e << " line " << y;
+          std::int16_t bValue;
+          std::memcpy(&bValue, buffers.errorB.data() + 2 * e, 2);
+          ASSERT_EQ(bValue, reference.b[e]) << "row B entry " << e << " line " << y;
+        }
+      }
+    }
   }
 }
 

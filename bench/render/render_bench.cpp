@@ -1,0 +1,95 @@
+// Sides per second for one full CR-80 side (634 x 1011 pixels) through
+// rendering and record merging on one core, for the threshold matrix, error
+// diffusion and dye-sub paths; each beside a plain memcpy of the surface.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "render/raster/line_renderer.h"
+#include "render/raster/record_merger.h"
+#include "render/raster/tests/page_buffers.h"
+#include "render/raster/tests/sample_card.h"
+
+namespace {
+
+using render::testing::kCardLines;
+using render::testing::kCardPixels;
+
+enum Card { kRealistic, kAllWhite, kAllBlack };
+enum Path { kMatrix, kDiffusion, kDyeSub };
+
+const std::vector<std::uint32_t>& Surface(int card) {
+  static const std::vector<std::uint32_t> cards[] = {
+      render::testing::RealisticCard(), render::testing::UniformCard(0xFFFFFF),
+      render::testing::UniformCard(0x000000)};
+  return cards[card];
+}
+
+// Appends into memory reserved up front, as a panel stream fills its chunks.
+class StreamSink final : public render::ByteSink {
+ public:
+  StreamSink() : bytes_(kCardLines * render::kRecordSize) {}
+  bool Append(std::span<const std::uint8_t> chunk) override {
+    std::memcpy(bytes_.data() + used_, chunk.data(), chunk.size());
+    used_ += chunk.size();
+    return true;
+  }
+  void Reset() { used_ = 0; }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+void BM_Side(benchmark::State& state) {
+  const int path = static_cast<int>(state.range(0));
+  const std::vector<std::uint32_t>& surface = Surface(static_cast<int>(state.range(1)));
+  render::testing::PageBuffers buffers;
+  const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
+  StreamSink sink;
+  render::LineRenderer renderer;
+  render::RecordMerger merger;
+  for (auto _ : state) {
+    // Page start: zeroed rows, fresh records.
+    std::memset(buffers.history.data(), 0, buffers.history.size());
+    std::memset(buffers.errorA.data(), 0, buffers.errorA.size());
+    std::memset(buffers.errorB.data(), 0, buffers.errorB.size());
+    sink.Reset();
+    renderer.Start(page);
+    merger.Start(buffers.first, buffers.second, renderer.resin());
+    for (int y = 0; y < kCardLines; ++y) {
+      renderer.Render({surface.data() + y * kCardPixels, kCardPixels}, y, merger.Current());
+      merger.Push(sink);
+    }
+    merger.Flush(sink);
+    benchmark::DoNotOptimize(sink.used());
+  }
+  state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["stream KiB"] = static_cast<double>(sink.used()) / 1024.0;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::vector<std::uint32_t>& surface = Surface(kRealistic);
+  std::vector<std::uint32_t> copy(surface.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), surface.data(), surface.size() * sizeof surface[0]);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"path", "card"});
+  for (int path : {kMatrix, kDiffusion, kDyeSub}) {
+    for (int card : {kRealistic, kAllWhite, kAllBlack}) b->Args({path, card});
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Side)->Apply(Args)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
