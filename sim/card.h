@@ -66,7 +66,6 @@ class CardBuilder {
   std::optional<Card> card_;
   bool pending_size_ = false;   // "R" seen, card start to follow
   bool panel_open_ = false;
-  bool panel_closed_in_block_ = false;
   bool encode_end_pending_ = false;
   std::string error_;
 };

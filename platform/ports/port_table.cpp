@@ -89,11 +89,23 @@ BOOL StartDocPort(HANDLE h, WCHAR*, DWORD, DWORD, BYTE*) {
   return TRUE;
 }
 
-BOOL WritePort(HANDLE h, BYTE* buffer, DWORD size, DWORD* written) {
-  if (written != nullptr) *written = 0;
+// The open port of a read or write, with its arguments checked; null with
+// the last error set otherwise.
+std::shared_ptr<Port> TransferPort(HANDLE h, const BYTE* buffer, DWORD size, DWORD* count) {
+  if (count != nullptr) *count = 0;
   auto port = Find(h);
-  if (!port) return Fail(ERROR_INVALID_HANDLE);
-  if (written == nullptr || (buffer == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!port) {
+    SetLastError(ERROR_INVALID_HANDLE);
+  } else if (count == nullptr || (buffer == nullptr && size != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    port.reset();
+  }
+  return port;
+}
+
+BOOL WritePort(HANDLE h, BYTE* buffer, DWORD size, DWORD* written) {
+  auto port = TransferPort(h, buffer, size, written);
+  if (!port) return FALSE;
   std::lock_guard lock(port->mu);
   if (!port->connection || !port->connection->Alive()) return Fail(ERROR_WRITE_FAULT);
   IoResult r = port->connection->Write(std::span<const std::uint8_t>(buffer, size));
@@ -104,10 +116,8 @@ BOOL WritePort(HANDLE h, BYTE* buffer, DWORD size, DWORD* written) {
 }
 
 BOOL ReadPort(HANDLE h, BYTE* buffer, DWORD size, DWORD* read) {
-  if (read != nullptr) *read = 0;
-  auto port = Find(h);
-  if (!port) return Fail(ERROR_INVALID_HANDLE);
-  if (read == nullptr || (buffer == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  auto port = TransferPort(h, buffer, size, read);
+  if (!port) return FALSE;
   std::lock_guard lock(port->mu);
   if (!port->connection || !port->connection->Alive()) return Fail(ERROR_READ_FAULT);
   IoResult r = port->connection->Read(std::span<std::uint8_t>(buffer, size));
