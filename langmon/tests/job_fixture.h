@@ -5,6 +5,7 @@
 #include "langmon/cmonitor.h"
 #include "langmon/port.h"
 #include "langmon/tests/port_fixture.h"
+#include "langmon/tests/spooler_loop.h"
 #include "langmon/tests/stream_builder.h"
 
 namespace langmon::testing {
@@ -19,26 +20,8 @@ class JobFixture : public PortFixture {
     start_sleeps = clock.Sleeps().size();
   }
 
-  // Feeds each buffer until it is consumed; false when a buffer makes no
-  // progress within max_calls calls or more is reported than offered.
-  bool Feed(std::vector<Stream>& buffers, int max_calls = 100) {
-    for (Stream& buffer : buffers) {
-      std::size_t offset = 0;
-      int idle = 0;
-      while (offset < buffer.size()) {
-        DWORD written = 0;
-        if (!WritePort(port, buffer.data() + offset, static_cast<DWORD>(buffer.size() - offset),
-                       &written)) {
-          return false;
-        }
-        if (written > buffer.size() - offset) return false;
-        offset += written;
-        ++calls;
-        if (written == 0 && ++idle > max_calls) return false;
-        if (written) idle = 0;
-      }
-    }
-    return true;
+  bool Feed(std::vector<Stream>& buffers, int max_idle = 100) {
+    return FeedBuffers(port, buffers, max_idle);
   }
 
   // Sleeps since the document started.
@@ -51,7 +34,6 @@ class JobFixture : public PortFixture {
 
   HANDLE port = nullptr;
   std::size_t start_sleeps = 0;
-  int calls = 0;
 };
 
 // Cuts a stream into buffers at the given offsets.
