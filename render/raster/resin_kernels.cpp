@@ -74,6 +74,14 @@ inline void Store16(std::uint8_t* row, int entry, int value) {
   std::memcpy(row + 2 * entry, &v, 2);
 }
 
+// An error too small to move a pixel: its share truncates to 0.
+inline bool Small(int error) { return error > -48 && error < 48; }
+inline bool SmallErrors(const std::uint8_t* row, int entry, int count) {
+  bool small = true;
+  for (int k = 0; k < count; ++k) small &= Small(Load16(row, entry + k));
+  return small;
+}
+
 // Jarvis-Judice-Ninke over two 16-bit rows: A holds this line's errors
 // (folded into the next line's as pixels are done), B the line after.
 // With D the errors of this line's pixels, the rows end up as
@@ -93,6 +101,7 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
   unsigned left = h[-1] & 31u, centre = h[0] & 31u;
   int d1 = 0, d2 = 0, d3 = 0, d4 = 0;  // D of the four pixels before
   int error = Load16(rowA, kBase);      // this pixel's error
+  int q = error / 48;                   // its share, truncated toward zero
   int dFirst[2] = {0, 0};               // D of pixels 0 and 1, for the left margin
   // Rows of pixel i - 2, finished once pixel i is known.
   auto finish = [&](int i, int d0) {
@@ -103,18 +112,24 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
     }
   };
   for (int i = 0; i < n;) {
-    if ((d1 | d2 | d3 | d4 | error) == 0 && (left | centre) == 0 && i + 8 <= n && White8(px + i) &&
-        AllZero(h + i + 1, 8) && AllZero(rowA + 2 * (kBase + i + 1), 16)) {
-      // White, no error, cold: every D is 0; the rows only fold B into A.
+    if ((d1 | d2 | d3 | d4) == 0 && (left | centre) == 0 && Small(error) && i + 8 <= n &&
+        White8(px + i) && AllZero(h + i + 1, 8) && SmallErrors(rowA, kBase + i + 1, 7)) {
+      // White, cold, every error below one step: every D is 0, so the rows
+      // only fold B into A and the levels are all 1.
       std::memcpy(out + i, &kLevelOnes, 8);
-      for (int k = 0; k < 8; ++k) finish(i + k, 0);
+      const int from = i < 2 ? 0 : i - 2;
+      const auto bytes = static_cast<std::size_t>(2 * (i + 6 - from));
+      std::memcpy(rowA + 2 * (kBase + from), rowB + 2 * (kBase + from), bytes);
+      std::memset(rowB + 2 * (kBase + from), 0, bytes);
       i += 8;
+      error = Load16(rowA, kBase + i);
+      q = error / 48;
       ink.After(i);
       continue;
     }
     const int inkHere = ink.Current();
     const int inkNext = ink.Next(i);
-    const int c = inkHere + error / 48;
+    const int c = inkHere + q;
     const bool dot = c > 127;
     const int d = dot ? c - 255 : c;
     if (i < 2) dFirst[i] = d;
@@ -125,7 +140,8 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
     d1 = d;
     // The next pixel's error, also the next-dot test.
     error = static_cast<std::int16_t>(Load16(rowA, kBase + i + 1) + 7 * d1 + 5 * d2);
-    const bool nextDot = (dot ? inkNext : inkHere) + error / 48 >= 128;
+    q = error / 48;
+    const bool nextDot = (dot ? inkNext : inkHere) + q >= 128;
     const unsigned right = h[i + 1] & 31u;
     out[i] = table[dot][HistorySum<kBlended>(left, centre, right, kBlended ? nextDot : dot && nextDot)];
     left = Cooled(centre, dot, seed);

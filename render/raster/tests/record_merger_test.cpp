@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/raster/line_renderer.h"
+#include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/vector_sink.h"
 
 namespace render {
@@ -102,6 +104,45 @@ TEST(RecordMerger, ReportsARefusingSink) {
   EXPECT_FALSE(merger.Push(sink));
   EXPECT_FALSE(merger.Flush(sink));
   EXPECT_TRUE(sink.bytes.empty());
+}
+
+}  // namespace
+}  // namespace render
+
+namespace render {
+namespace {
+
+// Whole pages through renderer and merger: white lines then one black line.
+TEST(PageRecords, WhiteStartsAndWhitePages) {
+  struct Case { int ribbon; bool diffusion; int whiteLines; bool black; std::string records; std::int32_t leading; };
+  const Case cases[] = {
+      {1, false, 1011, false, "", 0},  // all white: nothing at all
+      {1, true, 1011, false, "", 0},
+      {5, false, 1011, false, "", 0},
+      {1, false, 100, true, "K1 ", 100},  // the white top is counted, not written
+      {3, true, 100, true, "K1 ", 100},
+      {5, false, 100, true, "z100 K1 ", 0},  // dye-sub writes its white top
+  };
+  for (const Case& c : cases) {
+    testing::PageBuffers buffers;
+    LineRenderer renderer;
+    ASSERT_TRUE(renderer.Start(buffers.Page(c.ribbon, c.diffusion, 115)));
+    RecordMerger merger;
+    merger.Start(buffers.first, buffers.second, renderer.resin());
+    VectorSink sink;
+    const std::vector<std::uint32_t> white(634, 0xFFFFFF), black(634, 0x000000);
+    for (int y = 0; y < c.whiteLines + (c.black ? 1 : 0); ++y) {
+      renderer.Render(y < c.whiteLines ? white : black, y, merger.Current());
+      ASSERT_TRUE(merger.Push(sink));
+    }
+    ASSERT_TRUE(merger.Flush(sink));
+    std::string records;
+    for (std::size_t i = 0; i < sink.records(); ++i) {
+      records += (sink.record(i)[2 + 200] > 1 ? "K" : "z") + std::to_string(sink.record(i)[1] + 1) + " ";
+    }
+    EXPECT_EQ(records, c.records) << "ribbon " << c.ribbon;
+    EXPECT_EQ(merger.leadingBlank(), c.leading) << "ribbon " << c.ribbon;
+  }
 }
 
 }  // namespace
