@@ -132,6 +132,25 @@ std::vector<PrinterDataValue> ShippedCardListValues() {
           {u"FormsCountData", u32(static_cast<std::uint32_t>(forms.size()))}};
 }
 
+MemoryFormSource::MemoryFormSource() {
+  for (auto& v : ShippedCardListValues()) values[v.name] = v.bytes;
+}
+
+DWORD MemoryFormSource::GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
+                                       DWORD* needed) {
+  auto it = values.find(name);
+  if (it == values.end()) return ERROR_FILE_NOT_FOUND;
+  *needed = static_cast<DWORD>(it->second.size());
+  if (buffer.size() < it->second.size()) return ERROR_MORE_DATA;
+  std::copy(it->second.begin(), it->second.end(), buffer.begin());
+  return ERROR_SUCCESS;
+}
+
+bool MemoryFormSource::EnumForms(std::vector<CardForm>& out) {
+  out = systemForms;
+  return true;
+}
+
 bool MatchCardForm(std::span<const CardForm> cards, const CardForm& request, bool nameOnly,
                    SettingsRecord& s) {
   const CardForm* match = nullptr;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,11 +52,26 @@ std::vector<std::uint8_t> EncodeCardList(std::span<const CardForm> forms);
 std::vector<CardForm> ShippedCardList();
 
 // The four printer-data values an installed printer needs, with their bytes.
+// ShippedCardListValues() gives them for the shipped list.
 struct PrinterDataValue {
   std::u16string name;
   std::vector<std::uint8_t> bytes;
 };
 std::vector<PrinterDataValue> ShippedCardListValues();
+
+// Printer data held in memory: the shipped card list unless changed, and
+// the system forms given. For a stream made without an installed printer,
+// and for tests (which can also take values away to make reads fail).
+class MemoryFormSource : public FormSource {
+ public:
+  MemoryFormSource();
+  DWORD GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
+                       DWORD* needed) override;
+  bool EnumForms(std::vector<CardForm>& out) override;
+
+  std::map<std::u16string, std::vector<std::uint8_t>> values;
+  std::vector<CardForm> systemForms;
+};
 
 // Matches a request against the card list and writes the match into the
 // record's form fields. False when nothing matches.

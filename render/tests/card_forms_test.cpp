@@ -4,6 +4,7 @@
 
 #include "common/devmode/settings_merge.h"
 #include "platform/base/byte_order.h"
+#include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "render/core/card_forms.h"
 #include "render/tests/fake_form_source.h"
