@@ -174,8 +174,13 @@ TEST_F(PrinterProfileTest, FileErrorIsReported) {
     EXPECT_FALSE(p.CreatePrinterProfile(dir + "/p.prf", false));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   }
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(p.CreatePrinterProfile(dir_ + "/no/such/dir/p.prf", false));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(platform::ErrorText(ERROR_PATH_NOT_FOUND)) + "\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(p.CreatePrinterProfile(dir_ + "/fine.prf", false));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "success shows nothing";
   EXPECT_FALSE(p.CreatePrinterProfile(dir_, false));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

@@ -66,6 +66,18 @@ class DevmodeStore : public ::testing::TestWithParam<Form> {
     platform::ResetVersionForTesting();
     spool_hooks::Reset();
   }
+  // Stores the current default with another ribbon type.
+  BOOL StoreRibbon(std::int32_t ribbon) {
+    CPrinterDevmode printer(name_);
+    devmode::SettingsRecord r = Default(printer, GetParam());
+    r.SetI32(devmode::off::kRibbonType, ribbon);
+    return Store(printer, GetParam(), r.bytes());
+  }
+  std::int32_t Ribbon() {
+    CPrinterDevmode printer(name_);
+    return Default(printer, GetParam()).I32(devmode::off::kRibbonType);
+  }
+
   std::string name_;
 };
 
@@ -116,10 +128,8 @@ TEST_P(DevmodeStore, RecordInTheScratchBufferCanBeStoredAsItIs) {
 }
 
 TEST_P(DevmodeStore, RefusedRecordsChangeNothing) {
+  ASSERT_TRUE(StoreRibbon(2));
   CPrinterDevmode printer(name_);
-  devmode::SettingsRecord good = Default(printer, GetParam());
-  good.SetI32(devmode::off::kRibbonType, 2);
-  ASSERT_TRUE(Store(printer, GetParam(), good.bytes()));
   const Bytes level2 = Stored(name_, 2);
   const Bytes level8 = Stored(name_, 8);
   const std::uint64_t changes = Changes(name_);
@@ -155,35 +165,25 @@ TEST_P(DevmodeStore, RefusedRecordsChangeNothing) {
 }
 
 TEST_P(DevmodeStore, OldSystemStoresLevelTwoOnly) {
-  CPrinterDevmode printer(name_);
-  devmode::SettingsRecord r = Default(printer, GetParam());
-  r.SetI32(devmode::off::kRibbonType, 2);
-  ASSERT_TRUE(Store(printer, GetParam(), r.bytes()));
+  ASSERT_TRUE(StoreRibbon(2));
   const Bytes global = Stored(name_, 8);
-
-  r.SetI32(devmode::off::kRibbonType, 3);
   platform::SetVersionForTesting({4, 0, true});
   spool_hooks::Reset();
-  ASSERT_TRUE(Store(printer, GetParam(), r.bytes()));
+  ASSERT_TRUE(StoreRibbon(3));
   EXPECT_EQ(spool_hooks::Get().set_calls, 1);
   EXPECT_EQ(Stored(name_, 8), global);
-  EXPECT_EQ(Default(printer, GetParam()).I32(devmode::off::kRibbonType), 3);
+  EXPECT_EQ(Ribbon(), 3);
 }
 
 TEST_P(DevmodeStore, FailedGlobalStoreLeavesTheOldDefault) {
-  CPrinterDevmode printer(name_);
-  devmode::SettingsRecord r = Default(printer, GetParam());
-  r.SetI32(devmode::off::kRibbonType, 0);
-  ASSERT_TRUE(Store(printer, GetParam(), r.bytes()));
+  ASSERT_TRUE(StoreRibbon(0));
   const Bytes level2 = Stored(name_, 2);
-
-  r.SetI32(devmode::off::kRibbonType, 5);
   spool_hooks::Get().fail_set_level = 8;
-  EXPECT_FALSE(Store(printer, GetParam(), r.bytes()));
+  EXPECT_FALSE(StoreRibbon(5));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   spool_hooks::Get().fail_set_level = 0;
   EXPECT_EQ(Stored(name_, 2), level2);
-  EXPECT_EQ(Default(printer, GetParam()).I32(devmode::off::kRibbonType), 0);
+  EXPECT_EQ(Ribbon(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DevmodeStore, ::testing::Values(Form::Narrow, Form::Wide),
