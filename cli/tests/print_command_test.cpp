@@ -1,0 +1,117 @@
+// `orvane print` run as users run it: the built program, a fresh state
+// directory with no printer, the real driver, and the stream it writes.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/byte_order.h"
+#include "testing/temp_home.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kImages = PRINT_TESTDATA;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+class PrintCommandTest : public ::testing::Test {
+ protected:
+  Outcome Print(std::vector<std::string> args) {
+    args.insert(args.begin(), {testing_support::BuildDir() + "/bin/orvane", "print"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string err_file = home_.path() + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Outcome run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int wstatus = 0;
+      ::waitpid(pid, &wstatus, 0);
+      run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.err = Read(err_file);
+    return run;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Whether the bytes are nothing but whole blocks: "\x1B_00", a big-endian
+  // length, that many bytes. Returns the number of blocks, 0 if not.
+  static int Blocks(const std::string& stream) {
+    std::size_t at = 0;
+    int blocks = 0;
+    while (at < stream.size()) {
+      if (stream.size() - at < 8 || stream.compare(at, 4, "\x1B_00") != 0) return 0;
+      const auto* p = reinterpret_cast<const std::uint8_t*>(stream.data() + at + 4);
+      const std::size_t length = platform::LoadBE32(p);
+      if (length > stream.size() - at - 8) return 0;
+      at += 8 + length;
+      ++blocks;
+    }
+    return blocks;
+  }
+
+  testing_support::TempHome home_;
+  std::string out_ = home_.path() + "/card.bin";
+};
+
+TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
+  const Outcome one = Print({"--to-file", out_, kImages + "/red_blue.png"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string single = Read(out_);
+  EXPECT_GT(Blocks(single), 2) << "not a card stream";
+
+  const Outcome two = Print({"--to-file", out_, "--track2", "123", kImages + "/red_blue.png",
+                         kImages + "/red_blue.jpg"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  const std::string both = Read(out_);
+  EXPECT_GT(Blocks(both), Blocks(single));
+  const std::string track2 = std::string("\x1B\x00\x02m2", 5);
+  EXPECT_NE(both.find(track2), std::string::npos) << "track 2 command missing";
+  EXPECT_EQ(single.find(track2), std::string::npos);
+}
+
+TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{kImages + "/not_an_image.txt"}, 1, "not a PNG, JPEG or PDF"},
+      {{kImages + "/missing.png"}, 1, "missing.png"},
+      {{"--set", "nosuch=1", kImages + "/red_blue.png"}, 2, "nosuch"},
+      {{"--set", "ribbonType=9", kImages + "/red_blue.png"}, 1, "accepts 0..5; it stays 1"},
+      {{"--ribbon", "purple", kImages + "/red_blue.png"}, 2, "purple"},
+      {{"--text", "1,2,big,Name", kImages + "/red_blue.png"}, 2, "X,Y,SIZE,TEXT"},
+      {{"--pages", "3", kImages + "/red_blue_then_green.pdf"}, 1, "has no page 3"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--to-file", out_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Print(args);
+    EXPECT_EQ(run.status, c.status) << c.says << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_TRUE(Read(out_).empty()) << c.says;
+  }
+  EXPECT_NE(Print({"--bogus", kImages + "/red_blue.png"}).status, 0);
+}
+
+}  // namespace
