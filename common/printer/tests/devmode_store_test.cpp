@@ -98,6 +98,12 @@ TEST_P(DevmodeStore, CancelledPromptGivesNoRecord) {
                                           : static_cast<void*>(printer.GetDefaultDevmodeA(true));
   EXPECT_EQ(record, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
+
+  // The dialog form always prompts, with or without a record to start from.
+  devmode::SettingsRecord start = Default(printer, Form::Wide);
+  EXPECT_EQ(printer.GetDefaultDevmodeW(reinterpret_cast<const DEVMODEW*>(start.bytes().data())), nullptr);
+  EXPECT_EQ(printer.GetDefaultDevmodeW(static_cast<const DEVMODEW*>(nullptr)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
 }
 
 TEST_P(DevmodeStore, StoredRecordIsMergedAndAnnounced) {
