@@ -13,13 +13,19 @@ constexpr int kWindow = 7;  // smoothing reaches 7 bytes each side
 // Each byte 0..671 of the row becomes the mean of its 15 neighbourhood
 // (outside counting as 0); byte 672, the last pixel's, is left alone.
 void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
-  if (AllZero(row, kMaxLinePixels)) return;  // zeros smooth to zeros
+  // Only bytes within reach of a non-zero byte can change; zeros smooth to zeros.
+  int first = 0, last = kMaxLinePixels - 1;
+  while (first < kMaxLinePixels && row[first] == 0) ++first;
+  if (first == kMaxLinePixels) return;
+  while (row[last] == 0) --last;
   std::memset(scratch, 0, kWindow);
   std::memcpy(scratch + kWindow, row, kMaxLinePixels);
   std::memset(scratch + kWindow + kMaxLinePixels, 0, kWindow);
-  int sum = 0;
-  for (int j = 0; j < 2 * kWindow; ++j) sum += scratch[j];
-  for (int j = 0; j < kMaxLinePixels; ++j) {
+  const int from = first > kWindow ? first - kWindow : 0;
+  const int to = last + kWindow < kMaxLinePixels ? last + kWindow + 1 : kMaxLinePixels;
+  int sum = 0;  // scratch[j .. j + 14] is byte j's neighbourhood
+  for (int k = from; k < from + 2 * kWindow; ++k) sum += scratch[k];
+  for (int j = from; j < to; ++j) {
     sum += scratch[j + 2 * kWindow];
     row[j] = static_cast<std::uint8_t>(sum / 15);
     sum -= scratch[j];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/raster/kernels.h"
+#include "render/raster/record.h"
 #include "render/raster/tables.h"
 
 namespace render::kernels {
@@ -64,66 +65,46 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   }
 }
 
-inline std::int16_t Load16(const std::uint8_t* row, int entry) {
-  std::int16_t v;
-  std::memcpy(&v, row + 2 * entry, 2);
-  return v;
-}
-inline void Store16(std::uint8_t* row, int entry, int value) {
-  const auto v = static_cast<std::int16_t>(value);
-  std::memcpy(row + 2 * entry, &v, 2);
-}
-
 // An error too small to move a pixel: its share truncates to 0.
 inline bool Small(int error) { return error > -48 && error < 48; }
-inline bool SmallErrors(const std::uint8_t* row, int entry, int count) {
+inline bool SmallErrors(const std::int16_t* errors, int count) {
   bool small = true;
-  for (int k = 0; k < count; ++k) small &= Small(Load16(row, entry + k));
+  for (int k = 0; k < count; ++k) small &= Small(errors[k]);
   return small;
 }
 
 // Jarvis-Judice-Ninke over two 16-bit rows: A holds this line's errors
 // (folded into the next line's as pixels are done), B the line after.
-// With D the errors of this line's pixels, the rows end up as
+// A pixel's error is A[i] + 7 D[i-1] + 5 D[i-2], with D the errors this
+// line's pixels leave; the only serial part. Once all D are known the rows
+// end up as
 //   A[j] = B[j] + 3 D[j-2] + 5 D[j-1] + 7 D[j] + 5 D[j+1] + 3 D[j+2]
 //   B[j] = D[j-2] + 3 D[j-1] + 5 D[j] + 3 D[j+1] + D[j+2]
-// and a pixel's error is A[i] + 7 D[i-1] + 5 D[i-2]; the margins (two
-// entries each side) collect what falls beyond the line.
-template <bool kBlended>
-void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const LevelTable& table) {
+// and the margins (two entries each side) collect what falls beyond the line.
+struct DiffusionDots {
+  std::int16_t d[kMaxLinePixels + 4];  // D of pixel i at i + 2; zero around the line
+  std::uint8_t dot[kMaxLinePixels];
+  std::uint8_t nextDot[kMaxLinePixels];
+};
+
+void DecideDots(const Line& line, const std::int16_t* a, DiffusionDots& out) {
   const std::uint32_t* px = line.pixels;
-  std::uint8_t* h = line.history + 1;
-  std::uint8_t* out = line.levels;
-  const int seed = Seed(line.lineIndex);
   const int n = line.n;
-  constexpr int kBase = 2;  // entry of pixel 0
   InkCursor ink(px, n);
-  unsigned left = h[-1] & 31u, centre = h[0] & 31u;
-  int d1 = 0, d2 = 0, d3 = 0, d4 = 0;  // D of the four pixels before
-  int error = Load16(rowA, kBase);      // this pixel's error
-  int q = error / 48;                   // its share, truncated toward zero
-  int dFirst[2] = {0, 0};               // D of pixels 0 and 1, for the left margin
-  // Rows of pixel i - 2, finished once pixel i is known.
-  auto finish = [&](int i, int d0) {
-    const int j = i - 2 + kBase;
-    if (i >= 2) {
-      Store16(rowA, j, Load16(rowB, j) + 3 * d4 + 5 * d3 + 7 * d2 + 5 * d1 + 3 * d0);
-      Store16(rowB, j, d4 + 3 * d3 + 5 * d2 + 3 * d1 + d0);
-    }
-  };
+  std::int16_t* d = out.d + 2;
+  int d1 = 0, d2 = 0;  // D of the two pixels before
+  int error = a[0];
+  int q = error / 48;  // the error's share, truncated toward zero
   for (int i = 0; i < n;) {
-    if ((d1 | d2 | d3 | d4) == 0 && (left | centre) == 0 && Small(error) && i + 8 <= n &&
-        White8(px + i) && AllZero(h + i + 1, 8) && SmallErrors(rowA, kBase + i + 1, 7)) {
-      // White, cold, every error below one step: every D is 0, so the rows
-      // only fold B into A and the levels are all 1.
-      std::memcpy(out + i, &kLevelOnes, 8);
-      const int from = i < 2 ? 0 : i - 2;
-      const auto bytes = static_cast<std::size_t>(2 * (i + 6 - from));
-      std::memcpy(rowA + 2 * (kBase + from), rowB + 2 * (kBase + from), bytes);
-      std::memset(rowB + 2 * (kBase + from), 0, bytes);
+    if ((d1 | d2) == 0 && Small(error) && i + 8 <= n && White8(px + i) && SmallErrors(a + i + 1, 7)) {
+      // White and every error below one step: no dots and D stays 0.
+      std::memset(d + i, 0, 16);
+      std::memset(out.dot + i, 0, 8);
+      std::memset(out.nextDot + i, 0, 7);
       i += 8;
-      error = Load16(rowA, kBase + i);
+      error = a[i];
       q = error / 48;
+      out.nextDot[i - 1] = q >= 128;
       ink.After(i);
       continue;
     }
@@ -131,17 +112,62 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
     const int inkNext = ink.Next(i);
     const int c = inkHere + q;
     const bool dot = c > 127;
-    const int d = dot ? c - 255 : c;
-    if (i < 2) dFirst[i] = d;
-    finish(i, d);
-    d4 = d3;
-    d3 = d2;
+    const int di = dot ? c - 255 : c;
+    d[i] = static_cast<std::int16_t>(di);
     d2 = d1;
-    d1 = d;
-    // The next pixel's error, also the next-dot test.
-    error = static_cast<std::int16_t>(Load16(rowA, kBase + i + 1) + 7 * d1 + 5 * d2);
+    d1 = di;
+    error = static_cast<std::int16_t>(a[i + 1] + 7 * d1 + 5 * d2);
     q = error / 48;
-    const bool nextDot = (dot ? inkNext : inkHere) + q >= 128;
+    out.dot[i] = dot;
+    out.nextDot[i] = (dot ? inkNext : inkHere) + q >= 128;
+    ++i;
+  }
+}
+
+void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int16_t* b) {
+  const std::int16_t* d = dPadded + 2;
+  for (int j = 0; j < n; ++j) {
+    a[j] = static_cast<std::int16_t>(b[j] + 3 * d[j - 2] + 5 * d[j - 1] + 7 * d[j] + 5 * d[j + 1] + 3 * d[j + 2]);
+    b[j] = static_cast<std::int16_t>(d[j - 2] + 3 * d[j - 1] + 5 * d[j] + 3 * d[j + 1] + d[j + 2]);
+  }
+  auto add = [](std::int16_t& cell, int value) { cell = static_cast<std::int16_t>(cell + value); };
+  add(a[-2], 3 * d[0]);
+  add(a[-1], 5 * d[0] + 3 * d[1]);
+  add(b[-2], d[0]);
+  add(b[-1], 3 * d[0] + d[1]);
+  add(a[n], 7 * d[n - 1] + 5 * d[n - 2]);
+  add(a[n + 1], 5 * d[n - 1]);
+  add(b[n], 5 * d[n - 1] + 3 * d[n - 2]);
+  add(b[n + 1], 3 * d[n - 1]);
+}
+
+template <bool kBlended>
+void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const LevelTable& table) {
+  constexpr int kEntries = 676, kBase = 2;  // entry of pixel 0
+  std::int16_t a[kEntries], b[kEntries];
+  std::memcpy(a, rowA, sizeof a);
+  std::memcpy(b, rowB, sizeof b);
+  const int n = line.n;
+  DiffusionDots dots;
+  std::memset(dots.d, 0, sizeof dots.d);
+  DecideDots(line, a + kBase, dots);
+  SpreadErrors(n, dots.d, a + kBase, b + kBase);
+  std::memcpy(rowA, a, sizeof a);
+  std::memcpy(rowB, b, sizeof b);
+
+  std::uint8_t* h = line.history + 1;
+  std::uint8_t* out = line.levels;
+  const int seed = Seed(line.lineIndex);
+  unsigned left = h[-1] & 31u, centre = h[0] & 31u;
+  for (int i = 0; i < n;) {
+    if ((left | centre) == 0 && i + 8 <= n && AllZero(dots.dot + i, 8) && AllZero(h + i + 1, 8)) {
+      // No dots on cold history: level 1 whatever comes next, history stays 0.
+      std::memcpy(out + i, &kLevelOnes, 8);
+      i += 8;
+      continue;
+    }
+    const bool dot = dots.dot[i];
+    const bool nextDot = dots.nextDot[i];
     const unsigned right = h[i + 1] & 31u;
     out[i] = table[dot][HistorySum<kBlended>(left, centre, right, kBlended ? nextDot : dot && nextDot)];
     left = Cooled(centre, dot, seed);
@@ -149,25 +175,6 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
     centre = right;
     ++i;
   }
-  // The last two pixels, then the margins.
-  for (int i = n; i < n + 2; ++i) {
-    finish(i, 0);
-    d4 = d3;
-    d3 = d2;
-    d2 = d1;
-    d1 = 0;
-  }
-  // d3 and d4 now hold D of the last pixel and the one before.
-  auto add = [](std::uint8_t* row, int entry, int value) { Store16(row, entry, Load16(row, entry) + value); };
-  const int last = d3, beforeLast = d4;
-  add(rowA, kBase + n, 7 * last + 5 * beforeLast);
-  add(rowA, kBase + n + 1, 5 * last);
-  add(rowB, kBase + n, 5 * last + 3 * beforeLast);
-  add(rowB, kBase + n + 1, 3 * last);
-  add(rowA, 0, 3 * dFirst[0]);
-  add(rowA, 1, 5 * dFirst[0] + 3 * dFirst[1]);
-  add(rowB, 0, dFirst[0]);
-  add(rowB, 1, 3 * dFirst[0] + dFirst[1]);
 }
 
 }  // namespace
