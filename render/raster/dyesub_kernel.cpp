@@ -13,22 +13,19 @@ constexpr int kWindow = 7;  // smoothing reaches 7 bytes each side
 // Each byte 0..671 of the row becomes the mean of its 15 neighbourhood
 // (outside counting as 0); byte 672, the last pixel's, is left alone.
 void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
-  // Only bytes within reach of a non-zero byte can change; zeros smooth to zeros.
-  int first = 0, last = kMaxLinePixels - 1;
-  while (first < kMaxLinePixels && row[first] == 0) ++first;
-  if (first == kMaxLinePixels) return;
-  while (row[last] == 0) --last;
+  if (AllZero(row, kMaxLinePixels)) return;  // zeros smooth to zeros
   std::memset(scratch, 0, kWindow);
   std::memcpy(scratch + kWindow, row, kMaxLinePixels);
   std::memset(scratch + kWindow + kMaxLinePixels, 0, kWindow);
-  const int from = first > kWindow ? first - kWindow : 0;
-  const int to = last + kWindow < kMaxLinePixels ? last + kWindow + 1 : kMaxLinePixels;
-  int sum = 0;  // scratch[j .. j + 14] is byte j's neighbourhood
-  for (int k = from; k < from + 2 * kWindow; ++k) sum += scratch[k];
-  for (int j = from; j < to; ++j) {
-    sum += scratch[j + 2 * kWindow];
+  // Sums of 2, 4 and 8 neighbours first, so every step is element-wise.
+  constexpr int kSpan = kMaxLinePixels + 2 * kWindow;
+  std::uint16_t two[kSpan], four[kSpan], eight[kSpan];
+  for (int j = 0; j + 1 < kSpan; ++j) two[j] = static_cast<std::uint16_t>(scratch[j] + scratch[j + 1]);
+  for (int j = 0; j + 3 < kSpan; ++j) four[j] = static_cast<std::uint16_t>(two[j] + two[j + 2]);
+  for (int j = 0; j + 7 < kSpan; ++j) eight[j] = static_cast<std::uint16_t>(four[j] + four[j + 4]);
+  for (int j = 0; j < kMaxLinePixels; ++j) {
+    const int sum = eight[j] + four[j + 8] + two[j + 12] + scratch[j + 14];
     row[j] = static_cast<std::uint8_t>(sum / 15);
-    sum -= scratch[j];
   }
 }
 
@@ -44,9 +41,12 @@ void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scra
   int x = line.leftDot;
   int left = h[-1];
   for (int i = 0; i < n;) {
-    if (i + 8 <= n && White8(px + i) && AllZero(h + i, 8)) {
-      std::memset(out + i, 0, 8);  // every table maps ink 0 to level 0
-      left = 0;
+    if (i + 8 <= n && White8(px + i)) {
+      // No ink: level 0 in every table, and the dots cool by one step
+      // whatever their neighbours do.
+      std::memset(out + i, 0, 8);
+      for (int k = 0; k < 8; ++k) h[i + k] = static_cast<std::uint8_t>(h[i + k] - (h[i + k] != 0));
+      left = h[i + 7];
       i += 8;
       x += 8;
       ink.After(i);
