@@ -34,12 +34,14 @@ Image RenderSide(const Card& card, int side) {
     for (const Panel& p : card.panels) {
       if (p.side != side || (p.kind == '4') != overlay) continue;
       int row = kAreaTopDots + p.offset / 2;
+      // Resin takes level 1 as warming only: no ink leaves the ribbon.
+      const int blank_level = p.kind == '3' ? 1 : 0;
       for (const LineRecord& r : p.records) {
         for (int k = 0; k < r.repeat; ++k, ++row) {
           if (row < 0 || row >= img.height) continue;
           for (int x = 0; x < img.width; ++x) {
             const int level = DotLevel(r.dots, first_dot + x);
-            if (level == 0) continue;
+            if (level <= blank_level) continue;
             const int px = side == 0 ? x : img.width - 1 - x;
             const int py = side == 0 ? row : img.height - 1 - row;
             std::uint8_t* rgb = img.At(px, py);

@@ -26,7 +26,9 @@ int CardLengthDots(bool small_size);
 // is dot 751, so a card w dots wide starts at head dot 751 - w; line n of a
 // panel lands on row 2 + offset / 2 + n (the offset counts half lines). The
 // flipper turns the card over end to end, so the back's rows and dots come
-// out reversed and are turned round to be upright.
+// out reversed and are turned round to be upright. Levels show as grey (15
+// darkest; on resin, level 1 only warms and shows nothing); the overlay
+// panel shows as a light tint.
 Image RenderSide(const Card& card, int side);
 
 // Writes an 8-bit RGB PNG; false with a reason on failure.
