@@ -7,6 +7,10 @@ int main(int argc, char** argv) {
   CLI::App app{"orvane: install Orvane card printers, print cards, read their status"};
   app.require_subcommand(1);
   cli::AddVersionCommand(app);
+  cli::AddPrinterCommands(app);
+  cli::AddDataCommands(app);
+  cli::AddJobCommands(app);
+  cli::AddStatusCommand(app);
   cli::AddProfileCommand(app);
   cli::AddPrintCommand(app);
   // Adds to the printer family: keep after every family registration.

@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/spooler/printer_store.h"
 #include "platform/store/database.h"
 #include "platform/store/values.h"
 
@@ -141,6 +142,12 @@ std::optional<PortRecord> FindPort(const std::string& port_name) {
     return std::nullopt;
   }
   return PortRecord{s.Text(0), s.Text(1)};
+}
+
+std::optional<std::string> DriverMonitor(const std::string& driver_name) {
+  auto driver = LoadDriver(driver_name);
+  if (!driver) return std::nullopt;
+  return driver->monitor;
 }
 
 std::optional<std::uint64_t> SettingsChangeCount(const std::string& printer_name) {

@@ -50,6 +50,10 @@ bool DeletePort(const std::string& port_name);
 std::vector<PortRecord> EnumPorts();
 std::optional<PortRecord> FindPort(const std::string& port_name);
 
+// The language monitor a driver names ("" for none); nullopt with
+// ERROR_UNKNOWN_PRINTER_DRIVER for a driver that is not installed.
+std::optional<std::string> DriverMonitor(const std::string& driver_name);
+
 // "usb", "socket", "file" or "sim"; empty when the spec has no known kind.
 std::string PortKind(std::string_view port_name);
 

@@ -66,6 +66,7 @@ BOOL PackInto(BYTE* buffer, DWORD size, DWORD* needed, std::size_t fixed, Fill f
   Packer measure(nullptr, fixed);
   fill(measure);
   if (needed) *needed = static_cast<DWORD>(measure.used());
+  if (measure.used() == 0) return TRUE;  // nothing to return needs no buffer
   if (!buffer || size < measure.used()) return Fail(ERROR_INSUFFICIENT_BUFFER);
   Packer write(buffer, fixed);
   fill(write);

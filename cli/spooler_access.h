@@ -1,0 +1,44 @@
+// What the spooler commands share: a printer opened for the length of a
+// command, the default printer when none is named, and the one-line errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace cli {
+
+// Prints "orvane: MESSAGE" on standard error and ends with status 1.
+[[noreturn]] void Fail(const std::string& message);
+// Ends with the store's own message when the state cannot be opened.
+void RequireStore();
+// The named printer, or the default printer when name is empty.
+std::string PrinterOrDefault(const std::string& name);
+
+// An open printer handle, closed when the command is done.
+class OpenedPrinter {
+ public:
+  OpenedPrinter(const std::string& name, DWORD access);  // fails the command when it cannot
+  ~OpenedPrinter();
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// A printer-data value read whole (size query first): the error code, the
+// type and the bytes.
+struct DataValue {
+  DWORD error = 0;
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+};
+DataValue ReadData(HANDLE printer, const std::string& name);
+// A value as text: texts converted, numbers in decimal, bytes up to the
+// first NUL.
+std::string DataText(const DataValue& value);
+
+}  // namespace cli
