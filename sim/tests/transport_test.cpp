@@ -4,13 +4,19 @@
 #include <sstream>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/ports/fd_io.h"
 #include "platform/ports/ports.h"
 #include "sim/server.h"
 #include "sim/tests/sim_test_util.h"
@@ -20,13 +26,15 @@ namespace sim {
 namespace {
 
 using namespace sim::testing;
+using platform::ports::UniqueFd;
 
 // The model serving on all transports from its own thread.
 class RunningSim {
  public:
   explicit RunningSim(const std::string& dir)
       : printer_(PrinterState{}, {dir, "", 0}),
-        server_(printer_, {"127.0.0.1:0", dir + "/lp0", dir + "/sim.sock", "", dir + "/capture.bin"}) {
+        server_(printer_, {"127.0.0.1:0", dir + "/lp0", dir + "/sim.sock", dir + "/ctl",
+                           dir + "/capture.bin"}) {
     std::ostringstream lines;
     std::string error;
     started_ = server_.Start(lines, error);
@@ -73,6 +81,11 @@ class Port {
     }
   }
   bool opened() const { return opened_; }
+  // A new document on the port, as the next job would start.
+  bool Restart() {
+    table_->pfnEndDocPort(h_);
+    return table_->pfnStartDocPort(h_, nullptr, 2, 1, nullptr) != FALSE;
+  }
   bool Write(const Bytes& b) {
     std::size_t at = 0;
     while (at < b.size()) {
@@ -172,6 +185,79 @@ TEST(Transports, EachPortMonitorTalksToTheModel) {
   std::ifstream capture(home.path() + "/capture.bin", std::ios::binary);
   const Bytes captured((std::istreambuf_iterator<char>(capture)), std::istreambuf_iterator<char>());
   EXPECT_EQ(captured, sent);
+}
+
+// A raw client socket for the tests that need two hosts at once.
+UniqueFd ConnectTcp(const std::string& host_port) {
+  const auto colon = host_port.rfind(':');
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(std::stoi(host_port.substr(colon + 1))));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return {};
+  return fd;
+}
+
+// Reads what arrives within the time-out (one read).
+std::string ReadWithin(int fd, int timeout_ms) {
+  char buf[512];
+  auto r = platform::ports::ReadSome(fd, std::span(reinterpret_cast<std::uint8_t*>(buf), sizeof buf),
+                                     timeout_ms);
+  return std::string(buf, r.bytes);
+}
+
+std::string Control(const std::string& dir, const std::string& line) {
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  const std::string path = dir + "/ctl";
+  std::memcpy(sa.sun_path, path.data(), path.size());
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return "";
+  const std::string request = line + "\n";
+  if (::write(fd.get(), request.data(), request.size()) < 0) return "";
+  std::string answer;
+  for (int i = 0; i < 20 && answer.find('\n') == std::string::npos; ++i) answer += ReadWithin(fd.get(), 1000);
+  return answer;
+}
+
+TEST(Transports, ServesOneHostAtATime) {
+  testing_support::TempHome home;
+  RunningSim sim(home.path());
+  ASSERT_TRUE(sim.started());
+  UniqueFd first = ConnectTcp(sim.tcp());
+  ASSERT_TRUE(first);
+  const Bytes query = Cmd("Nr");
+  // The first host is served...
+  ASSERT_EQ(::write(first.get(), query.data(), query.size()), 5);
+  EXPECT_EQ(ReadWithin(first.get(), 3000).rfind("ERR:", 0), 0u);
+  // ...and a second one waits until the first has gone.
+  UniqueFd second = ConnectTcp(sim.tcp());
+  ASSERT_TRUE(second);
+  ASSERT_EQ(::write(second.get(), query.data(), query.size()), 5);
+  ASSERT_EQ(::write(first.get(), query.data(), query.size()), 5);
+  EXPECT_EQ(ReadWithin(first.get(), 3000).rfind("ERR:", 0), 0u);
+  EXPECT_EQ(ReadWithin(second.get(), 0), "");
+  first.reset();
+  EXPECT_EQ(ReadWithin(second.get(), 3000).rfind("ERR:", 0), 0u);
+}
+
+TEST(Transports, DroppedConnectionFailsThePortAndTheNextDocumentReconnects) {
+  testing_support::TempHome home;
+  RunningSim sim(home.path());
+  ASSERT_TRUE(sim.started());
+  for (const std::string& name : {"socket:" + sim.tcp(), "sim:" + home.path() + "/sim.sock"}) {
+    ASSERT_NE(Control(home.path(), "set disconnect-after=3").find("\"ok\":true"), std::string::npos);
+    Port port(name);
+    ASSERT_TRUE(port.opened()) << name;
+    ASSERT_TRUE(port.Write(Cmd("Nr"))) << name;
+    // The model took 3 bytes and hung up: reads fail, no answer comes.
+    EXPECT_EQ(port.ReadAnswer(","), "") << name;
+    EXPECT_FALSE(port.Write(Cmd("Nr"))) << name;
+    ASSERT_TRUE(port.Restart()) << name;
+    ASSERT_TRUE(port.Write(Cmd("Nr"))) << name;
+    EXPECT_EQ(port.ReadAnswer(",").rfind("ERR:", 0), 0u) << name;
+  }
 }
 
 }  // namespace
