@@ -21,7 +21,8 @@ DWORD CodeFor(int errno_value, DWORD fallback) {
     case EROFS:
     case EISDIR: return ERROR_ACCESS_DENIED;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
     case EWOULDBLOCK: return ERROR_BUSY;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENAMETOOLONG: return ERROR_INVALID_NAME;

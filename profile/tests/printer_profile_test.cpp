@@ -2,7 +2,10 @@
 // spooler and the driver's user-interface module.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <iterator>
@@ -183,6 +186,35 @@ TEST_F(PrinterProfileTest, FileErrorIsReported) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "success shows nothing";
   EXPECT_FALSE(p.CreatePrinterProfile(dir_, false));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(PrinterProfileTest, WriteCutShortLeavesThePartialFileAndSaysWhy) {
+  std::string path = dir_ + "/partial.prf";
+  SetRibbon(5);
+  const devmode::SettingsRecord before = Current(Form::Narrow);
+  // The file may grow to 100 bytes only; the spooler's store is only read
+  // while the profile is written.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  CPrinterProfile p(name_);
+  ::testing::internal::CaptureStderr();
+  BOOL written = p.CreatePrinterProfile(path, false);
+  DWORD error = GetLastError();
+  std::string shown = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, ERROR_DISK_FULL);
+  EXPECT_EQ(shown, std::string(platform::ErrorText(ERROR_DISK_FULL)) + "\n");
+  Bytes file = ReadFile(path);
+  EXPECT_EQ(file.size(), 100u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "TPVK");
+  EXPECT_TRUE(Current(Form::Narrow) == before);
 }
 
 }  // namespace
