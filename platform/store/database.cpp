@@ -1,5 +1,6 @@
 #include "platform/store/database.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace {
 
 // Writers wait this long for another process's transaction before giving up.
 constexpr int kBusyTimeoutMs = 15000;
+constexpr int kLockRetryMs = 20;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(path TEXT PRIMARY KEY COLLATE NOCASE);
@@ -142,21 +144,42 @@ bool Connection::Fail(const std::string& what) {
   return false;
 }
 
+// Switches a connection to WAL mode. The switch takes the file's exclusive
+// lock, which SQLite does not wait for, so a switch that meets another
+// process's first open is tried again; any other failure means the file is
+// not a usable database.
+static int SwitchToWal(sqlite3* db, std::string* mode) {
+  int rc = SQLITE_BUSY;
+  for (int waited = 0; waited <= kBusyTimeoutMs; waited += kLockRetryMs) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) *mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+    sqlite3_sleep(kLockRetryMs);
+  }
+  return rc;
+}
+
 bool Connection::Open() {
   if (!MakeDirectories(dir_)) return Fail("cannot create the state directory " + dir_);
+  // Printer data may hold what users type (a printer password): the
+  // database is the owner's alone. Its WAL files take the same mode.
+  if (int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); fd >= 0)
+    ::close(fd);
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return Fail("cannot open the database " + path_ + ": " + sqlite3_errstr(rc));
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // Reading the journal mode is the first touch of the file: a damaged or
-  // foreign file fails here and is left exactly as it is.
-  bool wal = false;
-  {
-    Statement mode(db_, "PRAGMA journal_mode=WAL");
-    wal = mode.Step() && mode.Text(0) == "wal";
-  }
-  if (!wal) {
+  // The journal mode is the first read of the file: a damaged or foreign
+  // file fails here and is left exactly as it is.
+  std::string mode;
+  rc = SwitchToWal(db_, &mode);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    return Fail("the database " + path_ + " stays locked by another process");
+  if (rc != SQLITE_ROW || mode != "wal") {
     return Fail("the database " + path_ + " is damaged or not a database (" + sqlite3_errmsg(db_) +
                 "); it was left untouched, move it aside to start afresh");
   }

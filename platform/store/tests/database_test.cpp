@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -72,6 +74,14 @@ TEST(DatabaseTest, UncreatableStateDirectoryIsNamed) {
   EXPECT_NE(platform::store::Problem().find(dir), std::string::npos) << platform::store::Problem();
   ::setenv("ORVANE_HOME", home.path().c_str(), 1);
   EXPECT_NE(Db(), nullptr);
+}
+
+TEST(DatabaseTest, OnlyTheOwnerCanReadTheDatabase) {
+  testing_support::TempHome home;
+  ASSERT_NE(Db(), nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat((home.path() + "/state.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(DatabaseTest, NewerSchemaIsRefused) {
