@@ -104,6 +104,52 @@ TEST(CardStream, GoldenCards) {
   }
 }
 
+// Block order for the card options: overlay and protective panels,
+// lamination, back-side-only jobs, flips, positions and coding options.
+TEST(CardStream, CardOptionsShapeTheBlockOrder) {
+  Job front_back{{[](const TestDevice& d) { d.Fill(0, 0, 10, 1, kBlack); },
+                  [](const TestDevice& d) { d.Fill(0, 1010, 10, 1011, kBlack); }}};
+  Job one{{[](const TestDevice& d) { d.Fill(0, 0, 10, 1, kBlack); }}};
+  const std::string p3 = "C3,10,0,0; records 1 (1) c";
+  const std::string p4 = "C4,11,0,0; records 4 (256,256,256,243) c";
+  struct Case {
+    const char* what;
+    SettingsRecord settings;
+    Job job;
+    Lines blocks;
+  } cases[] = {
+      {"no overlay panel on ribbon 1", With({"dmDuplex=2"}), front_back,
+       {"XZ", "W", "J 2 127", p3, "F", p3, "j"}},
+      {"KO front overlay only", With({"ribbonType=4", "jobOptions=0x410"}), one,
+       {"zero 512", "XZ", "W", "J 5 127", p3, p4, "j"}},
+      {"KO no overlay options", With({"ribbonType=4", "jobOptions=0x10"}), one,
+       {"zero 512", "XZ", "W", "J 5 127", p3, "j"}},
+      {"KO protective front", With({"ribbonType=4", "dmDuplex=2", "jobOptions2=0x81000"}), front_back,
+       {"XZ", "W", "J 5 127", p3, "82", "F", p3, p4, "j"}},
+      {"front laminated, overlay replaced, flip at end",
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=3"}), front_back,
+       {"XZ", "W", "J 5 127", p3, "F", p3, p4, "F", "j"}},
+      {"front laminated type 2, overlay after the front",
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=2"}), front_back,
+       {"XZ", "W", "J 5 127", p3, p4, "F", p3, p4, "j"}},
+      {"back laminated type 2, overlay at the card end",
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=2", "laminateType=2"}), front_back,
+       {"XZ", "W", "J 5 127", p3, p4, "F", p3, p4, "j"}},
+      {"back side only flips first", With({"ribbonType=1", "jobOptions2=0x1002"}), one,
+       {"zero 512", "XZ", "W", "J 2 127", "F", p3, "j"}},
+      {"early flip", With({"jobOptions4=0x8"}), one, {"zero 512", "XZ", "W", "J 2 127", "F", p3, "j"}},
+      {"position adjust", With({"positionAdjust=5"}), one,
+       {"zero 512", "XZ", "W", "A5-0020", "J 2 127", p3, "j"}},
+      {"coding options", With({"jobOptions2=0x210A0"}), one,
+       {"zero 512", "XZ", "Q", ">", "w", "J 2 127", p3, "j"}},
+      {"dye-sub ribbon", With({"ribbonType=5", "dyeSubIntensity=-99", "overlayHeat=-20"}), one,
+       {"zero 512", "XZ", "W", "J 9 38", "C5,-73,0,0; records 1 (1) c", "C4,-9,0,0; records 4 (256,256,256,243) c", "j"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(Print(c.settings, c.job)), c.blocks) << c.what;
+  }
+}
+
 TEST(CardStream, EncodeOnlyLeavesPanelsOut) {
   FakeEngine engine;
   SettingsRecord s = With({"jobOptions2=0x1040"});
