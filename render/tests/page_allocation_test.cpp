@@ -1,0 +1,79 @@
+// A page goes from surface to panel stream without heap allocation per line:
+// every operator new of this test binary is counted. Only a new 64 KiB
+// stream chunk (the chunk and its place in the chunk list) may allocate.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "common/devmode/tests/settings_test_support.h"
+#include "render/core/page_converter.h"
+#include "render/raster/line_renderer.h"
+#include "render/raster/tables.h"
+#include "render/tests/fake_form_source.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace render {
+namespace {
+
+TEST(PageAllocation, ConvertingAPageAllocatesNothing) {
+  // Portrait in place, a rotated front and landscape (both gathered), with a
+  // masked print area and error diffusion on one of them.
+  for (auto settings : {std::initializer_list<const char*>{},
+                        {"jobOptions=0x20000510", "resinDither=1"},
+                        {"dmOrientation=2", "areaOptions=0x30710000",
+                         "overlayAreasFront.0=100,0,200,1200"}}) {
+    devmode::SettingsRecord s = devmode::testing::With(settings);
+    testing::FakeFormSource forms;
+    Geometry g;
+    ASSERT_TRUE(ComputeGeometry(forms, s, g));
+    const bool landscape = Landscape(s);
+    const int width = landscape ? g.printableLength() : g.printableWidth();
+    const int height = landscape ? g.printableWidth() : g.printableLength();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
+    for (int y = 200; y < 260; ++y) {
+      for (int x = 20; x < 400; ++x) pixels[y * width + x] = (x * 7 + y) & 0xFF;  // grey ramp
+    }
+    SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height};
+
+    std::vector<std::uint8_t> dither(kDitherTablesSize), history(kHistoryRowSize),
+        errors(2 * kErrorRowSize), gather(kLineGatherSize), scratch(2 * kRecordSize);
+    BuildDitherTables(dither, false);
+    RecordMerger merger;
+    PanelStream stream;
+    PageWork work;
+    work.settings = &s;
+    work.geometry = &g;
+    work.leftDot = 115;
+    work.gather = gather;
+    work.ditherTables = dither;
+    work.errorRows = errors;
+    work.historyRows = history;
+    work.mergers = std::span(&merger, 1);
+    work.streams = std::span(&stream, 1);
+    merger.Start(Record(scratch.data(), kRecordSize), Record(scratch.data() + kRecordSize, kRecordSize), true);
+
+    const long before = g_allocations.load();
+    ASSERT_TRUE(ConvertPage(view, work));
+    ASSERT_TRUE(merger.Flush(stream));
+    const long chunks_added = static_cast<long>(stream.length() / kChunkCapacity);
+    EXPECT_LE(g_allocations.load() - before, 2 * chunks_added)
+        << (settings.size() ? *settings.begin() : "defaults");
+    EXPECT_GT(stream.length(), 10 * kRecordSize);  // the page really made records
+  }
+}
+
+}  // namespace
+}  // namespace render
