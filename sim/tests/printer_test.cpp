@@ -190,5 +190,22 @@ TEST_F(PrinterTest, MagneticCardKeepsItsTracks) {
   EXPECT_EQ(j["magnetic"][0]["valid"], true);
 }
 
+TEST_F(PrinterTest, OverlayShowsAsALightTintOverThePrint) {
+  // KO ribbon: black dots 200..299 on 10 lines, then the overlay at level 8
+  // over the whole area for 100 lines.
+  Printer p = Make();
+  Feed(p, CardStart() + Ribbon(5, 127) + PanelBlock('3', 10, 0, Record(Dots(200, 300, 15), 10)) +
+              PanelBlock('4', 11, 0, Record(Dots(kLeftDot, kLeftDot + kAreaWidth, 8), 100)) +
+              CardEnd());
+  Gray g;
+  ASSERT_TRUE(ReadGray(Out("card-0001-front.png"), g, true));
+  // Bare card under the overlay: lighter red than blue, not white.
+  EXPECT_LT(g.At(400, 50, 0), g.At(400, 50, 2));
+  EXPECT_GT(g.At(400, 50, 0), 150);
+  // Print under the overlay stays dark; beyond the overlay the card is white.
+  EXPECT_LT(g.At(100, 5, 0), 30);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(g.At(400, 200, c), 255);
+}
+
 }  // namespace
 }  // namespace sim

@@ -26,17 +26,21 @@ inline std::string Field(const std::string& answer, int n) {
   return answer.substr(at, answer.find(',', at) - at);
 }
 
+// A PNG read back as grey (1 channel) or RGB (3 channels).
 struct Gray {
-  int width = 0, height = 0;
+  int width = 0, height = 0, channels = 1;
   std::vector<std::uint8_t> pixels;
-  int At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  int At(int x, int y, int c = 0) const {
+    return pixels[(static_cast<std::size_t>(y) * width + x) * channels + c];
+  }
 };
 
-inline bool ReadGray(const std::string& path, Gray& out) {
+inline bool ReadGray(const std::string& path, Gray& out, bool rgb = false) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_GRAY;
+  image.format = rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+  out.channels = rgb ? 3 : 1;
   out.width = static_cast<int>(image.width);
   out.height = static_cast<int>(image.height);
   out.pixels.resize(PNG_IMAGE_SIZE(image));
