@@ -41,7 +41,7 @@ void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scra
   int x = line.leftDot;
   int left = h[-1];
   for (int i = 0; i < n;) {
-    if (i + 8 <= n && White8(px + i)) {
+    if ((i & 7) == 0 && i + 8 <= n && White8(px + i)) {
       // No ink: level 0 in every table, and the dots cool by one step
       // whatever their neighbours do.
       std::memset(out + i, 0, 8);

@@ -2,6 +2,7 @@
 // the dot's heat level from its thermal history and its neighbours'. The
 // loops carry neighbours and errors in registers, and skip runs of white
 // pixels on cold history and zero error, which change nothing.
+#include <algorithm>
 #include <cstring>
 
 #include "render/raster/kernels.h"
@@ -43,7 +44,7 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   // History reads are masked to 0..31 so a dirty row cannot index past a table.
   unsigned left = h[-1] & 31u, centre = h[0] & 31u;
   for (int i = 0; i < n;) {
-    if ((left | centre) == 0 && i + 8 <= n && White8(px + i) && AllZero(h + i + 1, 8)) {
+    if ((i & 7) == 0 && (left | centre) == 0 && i + 8 <= n && White8(px + i) && AllZero(h + i + 1, 8)) {
       std::memcpy(out + i, &kLevelOnes, 8);  // white on cold history: level 1, history stays 0
       i += 8;
       ink.After(i);
@@ -65,12 +66,14 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   }
 }
 
-// An error too small to move a pixel: its share truncates to 0.
-inline bool Small(int error) { return error > -48 && error < 48; }
-inline bool SmallErrors(const std::int16_t* errors, int count) {
-  bool small = true;
-  for (int k = 0; k < count; ++k) small &= Small(errors[k]);
-  return small;
+// True when every error in errors[0..count) plus 12 q keeps the share q,
+// that is when a run of pixels whose two predecessors left q leaves q too.
+inline bool KeepShare(const std::int16_t* errors, int count, int q) {
+  const int lo = q > 0 ? 48 * q : 48 * q - 47;
+  const int hi = q < 0 ? 48 * q : 48 * q + 47;
+  bool keep = true;
+  for (int k = 0; k < count; ++k) keep &= errors[k] + 12 * q >= lo && errors[k] + 12 * q <= hi;
+  return keep;
 }
 
 // Jarvis-Judice-Ninke over two 16-bit rows: A holds this line's errors
@@ -92,17 +95,19 @@ void DecideDots(const Line& line, const std::int16_t* a, DiffusionDots& out) {
   const int n = line.n;
   InkCursor ink(px, n);
   std::int16_t* d = out.d + 2;
-  int d1 = 0, d2 = 0;  // D of the two pixels before
+  int d1 = 0;  // D of the pixel before
   int error = a[0];
   int q = error / 48;  // the error's share, truncated toward zero
   for (int i = 0; i < n;) {
-    if ((d1 | d2) == 0 && Small(error) && i + 8 <= n && White8(px + i) && SmallErrors(a + i + 1, 7)) {
-      // White and every error below one step: no dots and D stays 0.
-      std::memset(d + i, 0, 16);
+    if ((i & 7) == 0 && d1 == q && q <= 127 && i + 8 <= n && White8(px + i) && KeepShare(a + i + 1, 7, q)) {
+      // White pixels in a settled error field (most often none at all, or
+      // the even debt dark areas leave below them): each keeps the share q
+      // as its D, and none is a dot.
+      std::fill_n(d + i, 8, static_cast<std::int16_t>(q));
       std::memset(out.dot + i, 0, 8);
       std::memset(out.nextDot + i, 0, 7);
       i += 8;
-      error = a[i];
+      error = static_cast<std::int16_t>(a[i] + 12 * q);
       q = error / 48;
       out.nextDot[i - 1] = q >= 128;
       ink.After(i);
@@ -110,13 +115,14 @@ void DecideDots(const Line& line, const std::int16_t* a, DiffusionDots& out) {
     }
     const int inkHere = ink.Current();
     const int inkNext = ink.Next(i);
-    const int c = inkHere + q;
-    const bool dot = c > 127;
-    const int di = dot ? c - 255 : c;
+    // D = ink + q, less 255 for a dot; the next error is a[i + 1] + 5 D[i-1]
+    // + 7 D. Everything but q is summed first to keep the serial step short.
+    const int base = a[i + 1] + 5 * d1 + 7 * inkHere;
+    const bool dot = q > 127 - inkHere;
+    const int di = inkHere + q - (dot ? 255 : 0);
     d[i] = static_cast<std::int16_t>(di);
-    d2 = d1;
     d1 = di;
-    error = static_cast<std::int16_t>(a[i + 1] + 7 * d1 + 5 * d2);
+    error = static_cast<std::int16_t>(base - (dot ? 7 * 255 : 0) + 7 * q);
     q = error / 48;
     out.dot[i] = dot;
     out.nextDot[i] = (dot ? inkNext : inkHere) + q >= 128;
@@ -160,7 +166,7 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
   const int seed = Seed(line.lineIndex);
   unsigned left = h[-1] & 31u, centre = h[0] & 31u;
   for (int i = 0; i < n;) {
-    if ((left | centre) == 0 && i + 8 <= n && AllZero(dots.dot + i, 8) && AllZero(h + i + 1, 8)) {
+    if ((i & 7) == 0 && (left | centre) == 0 && i + 8 <= n && AllZero(dots.dot + i, 8) && AllZero(h + i + 1, 8)) {
       // No dots on cold history: level 1 whatever comes next, history stays 0.
       std::memcpy(out + i, &kLevelOnes, 8);
       i += 8;
