@@ -33,7 +33,8 @@ devmode::SettingsRecord ReadDefaults(CPrinterDevmode& printer) {
   }
   devmode::SettingsRecord record(devmode::Form::Wide);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(current);
-  std::copy_n(bytes, std::min(platform::DevmodeSize(current), record.size()), record.bytes().begin());
+  std::copy_n(bytes, std::min(platform::DevmodeSize(current), record.size()),
+              record.bytes().begin());
   return record;
 }
 
@@ -77,7 +78,8 @@ void Set(const std::string& name, const std::vector<std::string>& settings) {
                 printer.MergeDevmode(handle, reinterpret_cast<DEVMODEW*>(trial.bytes().data()));
   if (handle) ClosePrinter(handle);
   if (!merged) {
-    std::cerr << "orvane: the driver did not take the settings: " << platform::ErrorText(GetLastError()) << "\n";
+    std::cerr << "orvane: the driver did not take the settings: "
+              << platform::ErrorText(GetLastError()) << "\n";
     ExitWith(1);
   }
   bool refused = false;
@@ -92,8 +94,8 @@ void Set(const std::string& name, const std::vector<std::string>& settings) {
     ExitWith(1);
   }
   if (!printer.SetDefaultDevmodeW(record.bytes(), true)) {
-    std::cerr << "orvane: cannot store the settings of \"" << name << "\": " << platform::ErrorText(GetLastError())
-              << "\n";
+    std::cerr << "orvane: cannot store the settings of \"" << name
+              << "\": " << platform::ErrorText(GetLastError()) << "\n";
     ExitWith(1);
   }
 }
@@ -120,7 +122,8 @@ void AddPrinterSettingsCommand(CLI::App& app) {
   auto set_name = std::make_shared<std::string>();
   auto settings = std::make_shared<std::vector<std::string>>();
   set->add_option("PRINTER", *set_name, "Printer name")->required();
-  set->add_option("--set", *settings, "NAME[.INDEX]=VALUE, e.g. ribbonType=4 or resinHeatFront.2=95")
+  set->add_option("--set", *settings,
+                  "NAME[.INDEX]=VALUE, e.g. ribbonType=4 or resinHeatFront.2=95")
       ->required();
   set->callback([set_name, settings] { Set(*set_name, *settings); });
 }

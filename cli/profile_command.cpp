@@ -51,17 +51,14 @@ void Load(const Args& args) {
   std::cerr << "orvane: ";
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      std::cerr << "no profile file \"" << args.file << "\"";
-      break;
+    case ERROR_PATH_NOT_FOUND: std::cerr << "no profile file \"" << args.file << "\""; break;
     case ERROR_INVALID_DATA:
       std::cerr << "\"" << args.file << "\" holds no settings record this printer's driver takes";
       break;
     case ERROR_ACCESS_DENIED:
       std::cerr << "no access to \"" << args.file << "\" or to the printer's settings";
       break;
-    default:
-      std::cerr << "cannot load \"" << args.file << "\": " << platform::ErrorText(code);
+    default: std::cerr << "cannot load \"" << args.file << "\": " << platform::ErrorText(code);
   }
   std::cerr << "; the printer's settings are unchanged\n";
   ExitWith(1);
@@ -73,11 +70,13 @@ void AddProfileCommand(CLI::App& app) {
   auto* family = app.add_subcommand("profile", "Save and load printer settings profiles");
   family->require_subcommand(1);
   auto args = std::make_shared<Args>();
-  auto* save = family->add_subcommand("save", "Write a printer's default settings to a profile file");
+  auto* save =
+      family->add_subcommand("save", "Write a printer's default settings to a profile file");
   save->add_option("PRINTER", args->printer, "Printer name")->required();
   save->add_option("FILE", args->file, "Profile file")->required();
   save->callback([args] { Save(*args); });
-  auto* load = family->add_subcommand("load", "Make a profile file's settings the printer's default");
+  auto* load =
+      family->add_subcommand("load", "Make a profile file's settings the printer's default");
   load->add_option("PRINTER", args->printer, "Printer name")->required();
   load->add_option("FILE", args->file, "Profile file")->required();
   load->callback([args] { Load(*args); });

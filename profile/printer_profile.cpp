@@ -31,7 +31,8 @@ BOOL CPrinterProfile::CreatePrinterProfile(const std::string& path, bool prompt)
   std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(record), platform::DevmodeSize(record));
 
   orvane::ProfileFile file;
-  if (!file.Create(path) || !header.WriteProfileHeader(file) || !file.WriteAll(bytes) || !file.Close()) {
+  if (!file.Create(path) || !header.WriteProfileHeader(file) || !file.WriteAll(bytes) ||
+      !file.Close()) {
     FileError(file);
     DisplayWindowsError();
     return FALSE;

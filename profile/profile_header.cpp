@@ -24,7 +24,8 @@ void CProfileHeader::InitializeHeader(std::string_view driver_name) {
 }
 
 bool CProfileHeader::ValidateHeader() const {
-  return platform::LoadLE32(&bytes_[0]) == kSignature && platform::LoadLE32(&bytes_[kTrailerOffset]) == kSignature;
+  return platform::LoadLE32(&bytes_[0]) == kSignature &&
+         platform::LoadLE32(&bytes_[kTrailerOffset]) == kSignature;
 }
 
 bool CProfileHeader::WriteProfileHeader(orvane::ProfileFile& file) const {

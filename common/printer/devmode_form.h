@@ -28,13 +28,16 @@ struct DevmodeForm<DEVMODEA> {
   static bool Open(ScopedPrinter& printer, const Name& name, DWORD access) {
     return printer.OpenA(name.c_str(), access);
   }
-  static LONG Properties(HANDLE printer, const Name& name, DEVMODEA* out, const DEVMODEA* in, DWORD mode) {
+  static LONG Properties(HANDLE printer, const Name& name, DEVMODEA* out, const DEVMODEA* in,
+                         DWORD mode) {
     return DocumentPropertiesA(nullptr, printer, name.c_str(), out, in, mode);
   }
   static BOOL Get(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
     return GetPrinterA(printer, level, buffer, size, needed);
   }
-  static BOOL Set(HANDLE printer, DWORD level, BYTE* info) { return SetPrinterA(printer, level, info, 0); }
+  static BOOL Set(HANDLE printer, DWORD level, BYTE* info) {
+    return SetPrinterA(printer, level, info, 0);
+  }
 };
 
 template <>
@@ -54,19 +57,23 @@ struct DevmodeForm<DEVMODEW> {
   static bool Open(ScopedPrinter& printer, const Name& name, DWORD access) {
     return printer.OpenW(name.c_str(), access);
   }
-  static LONG Properties(HANDLE printer, const Name& name, DEVMODEW* out, const DEVMODEW* in, DWORD mode) {
+  static LONG Properties(HANDLE printer, const Name& name, DEVMODEW* out, const DEVMODEW* in,
+                         DWORD mode) {
     return DocumentPropertiesW(nullptr, printer, name.c_str(), out, in, mode);
   }
   static BOOL Get(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
     return GetPrinterW(printer, level, buffer, size, needed);
   }
-  static BOOL Set(HANDLE printer, DWORD level, BYTE* info) { return SetPrinterW(printer, level, info, 0); }
+  static BOOL Set(HANDLE printer, DWORD level, BYTE* info) {
+    return SetPrinterW(printer, level, info, 0);
+  }
 };
 
 // dmDriverExtra of a record whose length fields are known to be readable.
 template <typename DM>
 inline std::size_t DriverExtra(const DM* record) {
-  return platform::LoadLE16(reinterpret_cast<const BYTE*>(record) + DevmodeForm<DM>::kSizeOffset + 2);
+  return platform::LoadLE16(reinterpret_cast<const BYTE*>(record) + DevmodeForm<DM>::kSizeOffset +
+                            2);
 }
 
 }  // namespace orvane

@@ -41,7 +41,8 @@ BYTE* CPrinter::Scratch(std::size_t size) {
 BOOL CPrinter::GetPrinterHandle(HANDLE* handle, bool full_access) {
   if (!handle) return platform::Fail(ERROR_INVALID_PARAMETER);
   *handle = nullptr;
-  PRINTER_DEFAULTSA defaults{nullptr, nullptr, full_access ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE};
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr,
+                             full_access ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE};
   return OpenPrinterA(name_.c_str(), handle, &defaults);
 }
 
@@ -52,7 +53,8 @@ const BYTE* CPrinter::ReadDriverInfo(DWORD level, std::size_t min_size) {
   GetPrinterDriverA(printer.get(), nullptr, level, nullptr, 0, &needed);
   if (needed < min_size) return nullptr;
   BYTE* buffer = Scratch(needed);
-  if (!buffer || !GetPrinterDriverA(printer.get(), nullptr, level, buffer, needed, &needed)) return nullptr;
+  if (!buffer || !GetPrinterDriverA(printer.get(), nullptr, level, buffer, needed, &needed))
+    return nullptr;
   return buffer;
 }
 
@@ -78,7 +80,8 @@ BOOL CPrinter::EnumPrinterNames(const char* driver_name, std::vector<std::string
     for (DWORD i = count; i-- > 0;) {
       const PRINTER_INFO_2A& printer = info[i];
       if (!printer.pPrinterName) continue;
-      if (driver_name && (!printer.pDriverName || std::strcmp(printer.pDriverName, driver_name) != 0)) {
+      if (driver_name &&
+          (!printer.pDriverName || std::strcmp(printer.pDriverName, driver_name) != 0)) {
         continue;
       }
       list.emplace_back(printer.pPrinterName);
@@ -89,7 +92,9 @@ BOOL CPrinter::EnumPrinterNames(const char* driver_name, std::vector<std::string
   return TRUE;
 }
 
-BOOL CPrinter::EnumPrinterNames(std::vector<std::string>& list) { return EnumPrinterNames(nullptr, list); }
+BOOL CPrinter::EnumPrinterNames(std::vector<std::string>& list) {
+  return EnumPrinterNames(nullptr, list);
+}
 
 BOOL CPrinter::FindPrinter(const char* name) {
   if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);

@@ -26,7 +26,8 @@ const char* CPrinter::PrinterDataGet(const char* value_name, bool refresh) {
     return nullptr;
   }
   orvane::ScopedPrinter printer;
-  if (!printer.OpenA(name_.c_str(), refresh ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE)) return nullptr;
+  if (!printer.OpenA(name_.c_str(), refresh ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE))
+    return nullptr;
   if (refresh) DeletePrinterData(printer.get(), value_name);
 
   // The last byte of the buffer is never offered, so the text can always be

@@ -21,7 +21,8 @@ BOOL MergeInPlace(HANDLE printer, const std::string& printer_name, DM* record) {
   using Form = orvane::DevmodeForm<DM>;
   if (!record) return platform::Fail(ERROR_INVALID_PARAMETER);
   SetLastError(ERROR_SUCCESS);
-  if (Form::Properties(printer, Form::MakeName(printer_name), record, record, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+  if (Form::Properties(printer, Form::MakeName(printer_name), record, record,
+                       DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
     return FailKeeping(ERROR_INVALID_DATA);
   }
   return TRUE;
@@ -78,7 +79,8 @@ BOOL CPrinterDevmode::Validate(const DM* record) {
   if (!record) return platform::Fail(ERROR_INVALID_PARAMETER);
   const DM* current = GetDefault<DM>(DM_OUT_BUFFER, nullptr);
   if (!current) return FALSE;
-  if (orvane::DriverExtra(current) != orvane::DriverExtra(record)) return platform::Fail(ERROR_INVALID_DATA);
+  if (orvane::DriverExtra(current) != orvane::DriverExtra(record))
+    return platform::Fail(ERROR_INVALID_DATA);
   return TRUE;
 }
 

@@ -2,9 +2,8 @@
 // that the spooler passes through untouched.
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <array>
+#include <cerrno>
 
 #include "common/printer/printer.h"
 #include "common/printer/printer_handle.h"
@@ -65,7 +64,8 @@ BOOL CPrinter::SendFileToPrinter(int fd) {
       // A failed read would leave a truncated job that looks complete.
       if (got < 0) return platform::Fail(ERROR_READ_FAULT);
       if (got == 0) return TRUE;
-      if (!WriteBufferToPrinter(printer, std::span<const BYTE>(piece.data(), static_cast<std::size_t>(got)))) {
+      if (!WriteBufferToPrinter(
+              printer, std::span<const BYTE>(piece.data(), static_cast<std::size_t>(got)))) {
         return FALSE;
       }
     }

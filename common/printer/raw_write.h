@@ -20,7 +20,8 @@ inline BOOL WriteAll(WritePrinterFn write, HANDLE printer, std::span<const BYTE>
     std::size_t rest = data.size() - done;
     DWORD offered = rest > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(rest);
     DWORD written = 0;
-    if (!write(printer, data.data() + done, offered, &written) || written == 0 || written > offered) {
+    if (!write(printer, data.data() + done, offered, &written) || written == 0 ||
+        written > offered) {
       return FALSE;
     }
     done += written;

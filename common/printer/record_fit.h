@@ -17,8 +17,9 @@ inline constexpr std::size_t kWidePublicBytes = 220;
 // record's own dmSize + dmDriverExtra claim.
 inline bool RecordFits(bool wide, std::span<const BYTE> record) {
   if (record.size() < (wide ? kWidePublicBytes : kNarrowPublicBytes)) return false;
-  std::size_t claimed = wide ? platform::DevmodeSize(reinterpret_cast<const DEVMODEW*>(record.data()))
-                             : platform::DevmodeSize(reinterpret_cast<const DEVMODEA*>(record.data()));
+  std::size_t claimed =
+      wide ? platform::DevmodeSize(reinterpret_cast<const DEVMODEW*>(record.data()))
+           : platform::DevmodeSize(reinterpret_cast<const DEVMODEA*>(record.data()));
   return claimed <= record.size();
 }
 

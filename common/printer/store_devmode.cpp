@@ -16,7 +16,8 @@
 template <typename DM>
 BOOL CPrinterDevmode::Store(std::span<const BYTE> record, bool global) {
   using Form = orvane::DevmodeForm<DM>;
-  if (!orvane::RecordFits(std::is_same_v<DM, DEVMODEW>, record)) return platform::Fail(ERROR_INVALID_DATA);
+  if (!orvane::RecordFits(std::is_same_v<DM, DEVMODEW>, record))
+    return platform::Fail(ERROR_INVALID_DATA);
   try {
     const typename Form::Name name = Form::MakeName(PrinterName());
     orvane::ScopedPrinter printer;

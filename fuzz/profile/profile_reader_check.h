@@ -39,8 +39,9 @@ inline bool CheckProfile(std::span<const std::uint8_t> file) {
   for (std::size_t offset : {devmode::off::kSize, devmode::off::kDriverExtra}) {
     Require(target.U16(offset) == defaults.U16(offset));
   }
-  for (std::size_t offset : {devmode::off::kSignature, devmode::off::kModelCaps, devmode::off::kModelCaps2,
-                             devmode::off::kModelCaps3, devmode::off::kModelCaps4}) {
+  for (std::size_t offset :
+       {devmode::off::kSignature, devmode::off::kModelCaps, devmode::off::kModelCaps2,
+        devmode::off::kModelCaps3, devmode::off::kModelCaps4}) {
     Require(target.U32(offset) == defaults.U32(offset));
   }
   return true;

@@ -18,19 +18,23 @@ std::span<const std::uint8_t> IncomingBytes(const DM* in) {
 extern "C" {
 
 __attribute__((visibility("default"))) LONG DrvDocumentPropertiesW(void* /*window*/, HANDLE printer,
-                                                                    const WCHAR* device_name, DEVMODEW* out,
-                                                                    const DEVMODEW* in, DWORD mode) {
+                                                                   const WCHAR* device_name,
+                                                                   DEVMODEW* out,
+                                                                   const DEVMODEW* in, DWORD mode) {
   platform::WStringView name(device_name ? device_name : u"");
-  return launcher::DocumentProperties(devmode::Form::Wide, printer, name, reinterpret_cast<std::uint8_t*>(out),
-                                      IncomingBytes(in), mode);
+  return launcher::DocumentProperties(devmode::Form::Wide, printer, name,
+                                      reinterpret_cast<std::uint8_t*>(out), IncomingBytes(in),
+                                      mode);
 }
 
 __attribute__((visibility("default"))) LONG DrvDocumentPropertiesA(void* /*window*/, HANDLE printer,
-                                                                    const char* device_name, DEVMODEA* out,
-                                                                    const DEVMODEA* in, DWORD mode) {
+                                                                   const char* device_name,
+                                                                   DEVMODEA* out,
+                                                                   const DEVMODEA* in, DWORD mode) {
   platform::WString name = platform::AnsiToWide(device_name ? device_name : "");
-  return launcher::DocumentProperties(devmode::Form::Narrow, printer, name, reinterpret_cast<std::uint8_t*>(out),
-                                      IncomingBytes(in), mode);
+  return launcher::DocumentProperties(devmode::Form::Narrow, printer, name,
+                                      reinterpret_cast<std::uint8_t*>(out), IncomingBytes(in),
+                                      mode);
 }
 
 }  // extern "C"

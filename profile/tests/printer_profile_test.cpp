@@ -1,12 +1,12 @@
 // Profile files written from and restored into a printer through the real
 // spooler and the driver's user-interface module.
-#include <gtest/gtest.h>
+#include "profile/printer_profile.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
-
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -17,7 +17,6 @@
 #include "platform/base/byte_order.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "profile/printer_profile.h"
 
 namespace {
 
@@ -31,7 +30,8 @@ Bytes ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 class PrinterProfileTest : public ::testing::Test {
@@ -95,8 +95,9 @@ TEST_F(PrinterProfileTest, BareAndWideRecordsAreRestored) {
     bool header;
     std::int32_t ribbon;
   };
-  for (const Case& c : {Case{"bare narrow", Form::Narrow, false, 2}, Case{"wide with header", Form::Wide, true, 3},
-                        Case{"bare wide", Form::Wide, false, 5}}) {
+  for (const Case& c :
+       {Case{"bare narrow", Form::Narrow, false, 2}, Case{"wide with header", Form::Wide, true, 3},
+        Case{"bare wide", Form::Wide, false, 5}}) {
     devmode::SettingsRecord r = Current(c.form);
     r.SetI32(devmode::off::kRibbonType, c.ribbon);
     Bytes file;
@@ -180,7 +181,8 @@ TEST_F(PrinterProfileTest, FileErrorIsReported) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(p.CreatePrinterProfile(dir_ + "/no/such/dir/p.prf", false));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(platform::ErrorText(ERROR_PATH_NOT_FOUND)) + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            std::string(platform::ErrorText(ERROR_PATH_NOT_FOUND)) + "\n");
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(p.CreatePrinterProfile(dir_ + "/fine.prf", false));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "success shows nothing";

@@ -1,8 +1,7 @@
 // The `orvane printer show|set` and `orvane profile save|load` commands, run
 // as the built program against printers in this binary's state directory.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,10 +41,12 @@ Result Orvane(std::vector<std::string> args) {
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::array<char, 4096> buffer{};
-  for (ssize_t n; (n = ::read(fds[0], buffer.data(), buffer.size())) > 0;) run.output.append(buffer.data(), n);
+  for (ssize_t n; (n = ::read(fds[0], buffer.data(), buffer.size())) > 0;)
+    run.output.append(buffer.data(), n);
   ::close(fds[0]);
   int status = 0;
-  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
   return run;
 }
 
@@ -57,7 +58,8 @@ bool Shows(const std::string& printer, const std::string& line) {
 class ProfileCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    printer_ = std::string("Cli ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    printer_ =
+        std::string("Cli ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(printer_test::AddTestPrinter(printer_));
     dir_ = printer_test::Home().path();
   }
@@ -66,7 +68,8 @@ class ProfileCommand : public ::testing::Test {
 };
 
 TEST_F(ProfileCommand, SetShowSaveResetLoad) {
-  Result set = Orvane({"printer", "set", printer_, "--set", "ribbonType=4", "--set", "resinHeatFront.2=95"});
+  Result set =
+      Orvane({"printer", "set", printer_, "--set", "ribbonType=4", "--set", "resinHeatFront.2=95"});
   ASSERT_EQ(set.status, 0) << set.output;
   EXPECT_TRUE(Shows(printer_, "ribbonType = 4"));
   EXPECT_TRUE(Shows(printer_, "resinHeatFront.2 = 95"));
@@ -74,7 +77,10 @@ TEST_F(ProfileCommand, SetShowSaveResetLoad) {
   std::string file = dir_ + "/cli.prf";
   Result save = Orvane({"profile", "save", printer_, file});
   ASSERT_EQ(save.status, 0) << save.output;
-  ASSERT_EQ(Orvane({"printer", "set", printer_, "--set", "ribbonType=1", "--set", "resinHeatFront.2=0"}).status, 0);
+  ASSERT_EQ(
+      Orvane({"printer", "set", printer_, "--set", "ribbonType=1", "--set", "resinHeatFront.2=0"})
+          .status,
+      0);
   ASSERT_TRUE(Shows(printer_, "ribbonType = 1"));
 
   Result load = Orvane({"profile", "load", printer_, file});

@@ -1,5 +1,7 @@
 // The profile header's layout and the rules that decide between a header and
 // a bare record.
+#include "profile/profile_header.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 #include "platform/base/byte_order.h"
 #include "platform/base/version.h"
 #include "profile/profile_file.h"
-#include "profile/profile_header.h"
 #include "testing/temp_home.h"
 
 namespace {
@@ -44,8 +45,8 @@ TEST(ProfileHeader, DriverNameKeepsThirtyOneCharacters) {
     std::string stored;
   };
   const std::string n31(31, 'a');
-  for (const Case& c : {Case{n31, n31}, Case{n31 + "b", n31}, Case{std::string(80, 'c'), std::string(31, 'c')},
-                        Case{"", ""}}) {
+  for (const Case& c : {Case{n31, n31}, Case{n31 + "b", n31},
+                        Case{std::string(80, 'c'), std::string(31, 'c')}, Case{"", ""}}) {
     CProfileHeader h;
     h.InitializeHeader(c.name);
     EXPECT_EQ(h.DriverName(), c.stored) << c.name.size();
@@ -84,8 +85,9 @@ class ProfileHeaderFile : public ::testing::Test {
  protected:
   std::string Write(const std::vector<std::uint8_t>& bytes) {
     std::string path = home_.path() + "/p.prf";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   testing_support::TempHome home_;
@@ -103,8 +105,9 @@ TEST_F(ProfileHeaderFile, ReadNeedsFortyEightBytesAndBothSignatures) {
     const std::vector<std::uint8_t>& bytes;
     bool header;
   };
-  for (const Case& c : {Case{"header only", good, true}, Case{"header and record", with_record, true},
-                        Case{"47 bytes", short_file, false}, Case{"trailing signature", bad_trailer, false}}) {
+  for (const Case& c :
+       {Case{"header only", good, true}, Case{"header and record", with_record, true},
+        Case{"47 bytes", short_file, false}, Case{"trailing signature", bad_trailer, false}}) {
     orvane::ProfileFile file;
     ASSERT_TRUE(file.OpenForRead(Write(c.bytes))) << c.what;
     CProfileHeader h;

@@ -1,5 +1,7 @@
 // Which bytes of a profile file become the settings record, and the reader
 // over thousands of damaged files.
+#include "profile/profile_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,7 +12,6 @@
 #include "fuzz/profile/profile_reader_check.h"
 #include "platform/base/byte_order.h"
 #include "profile/profile_header.h"
-#include "profile/profile_reader.h"
 
 namespace {
 
@@ -84,11 +85,13 @@ TEST(SplitProfile, UsableRecordsFollowTheirLengths) {
       {"narrow public part cut", Bytes(narrow.begin(), narrow.begin() + 48 + 155), false},
       {"private part cut", Bytes(narrow.begin(), narrow.end() - 1), false},
       {"lengths claim more than the file", claims_more, false},
-      {"wide flag on a narrow record", [&] {
+      {"wide flag on a narrow record",
+       [&] {
          Bytes b = narrow;
          platform::StoreLE32(&b[4], 1);
          return b;
-       }(), false},
+       }(),
+       false},
   };
   for (const Case& c : cases) EXPECT_EQ(profile_check::CheckProfile(c.file), c.used) << c.what;
 }

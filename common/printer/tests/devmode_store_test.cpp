@@ -51,7 +51,8 @@ devmode::SettingsRecord Default(CPrinterDevmode& printer, Form form) {
 }
 
 BOOL Store(CPrinterDevmode& printer, Form form, std::span<const BYTE> record, bool global = true) {
-  return form == Form::Wide ? printer.SetDefaultDevmodeW(record, global) : printer.SetDefaultDevmodeA(record, global);
+  return form == Form::Wide ? printer.SetDefaultDevmodeW(record, global)
+                            : printer.SetDefaultDevmodeA(record, global);
 }
 
 class DevmodeStore : public ::testing::TestWithParam<Form> {
@@ -101,7 +102,8 @@ TEST_P(DevmodeStore, CancelledPromptGivesNoRecord) {
 
   // The dialog form always prompts, with or without a record to start from.
   devmode::SettingsRecord start = Default(printer, Form::Wide);
-  EXPECT_EQ(printer.GetDefaultDevmodeW(reinterpret_cast<const DEVMODEW*>(start.bytes().data())), nullptr);
+  EXPECT_EQ(printer.GetDefaultDevmodeW(reinterpret_cast<const DEVMODEW*>(start.bytes().data())),
+            nullptr);
   EXPECT_EQ(printer.GetDefaultDevmodeW(static_cast<const DEVMODEW*>(nullptr)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
 }
@@ -125,8 +127,9 @@ TEST_P(DevmodeStore, StoredRecordIsMergedAndAnnounced) {
 
 TEST_P(DevmodeStore, RecordInTheScratchBufferCanBeStoredAsItIs) {
   CPrinterDevmode printer(name_);
-  BYTE* record = GetParam() == Form::Wide ? reinterpret_cast<BYTE*>(printer.GetDefaultDevmodeW(false))
-                                          : reinterpret_cast<BYTE*>(printer.GetDefaultDevmodeA(false));
+  BYTE* record = GetParam() == Form::Wide
+                     ? reinterpret_cast<BYTE*>(printer.GetDefaultDevmodeW(false))
+                     : reinterpret_cast<BYTE*>(printer.GetDefaultDevmodeA(false));
   ASSERT_NE(record, nullptr);
   std::span<const BYTE> bytes(record, devmode::RecordSize(GetParam()));
   EXPECT_TRUE(Store(printer, GetParam(), bytes));
@@ -193,6 +196,8 @@ TEST_P(DevmodeStore, FailedGlobalStoreLeavesTheOldDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DevmodeStore, ::testing::Values(Form::Narrow, Form::Wide),
-                         [](const auto& info) { return info.param == Form::Wide ? "Wide" : "Narrow"; });
+                         [](const auto& info) {
+                           return info.param == Form::Wide ? "Wide" : "Narrow";
+                         });
 
 }  // namespace

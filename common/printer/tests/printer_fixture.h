@@ -20,14 +20,23 @@ namespace printer_test {
 inline constexpr char kDriver[] = "Orvane";
 inline constexpr char kDriverDir[] = "/opt/orvane/drivers/";
 
-inline bool AddDriver(const std::string& name, const std::string& config_file, const char16_t* help) {
+inline bool AddDriver(const std::string& name, const std::string& config_file,
+                      const char16_t* help) {
   platform::WString wname = platform::ToWide(name);
   platform::WString driver_path = platform::ToWide(std::string(kDriverDir) + "libOvqNTdu.so");
   platform::WString config = platform::ToWide(config_file);
   platform::WString help_file = help;
   platform::WString env = u"Linux";
-  DRIVER_INFO_3W info{3,         wname.data(),     env.data(), driver_path.data(), driver_path.data(),
-                      config.data(), help_file.data(), nullptr,    nullptr,            nullptr};
+  DRIVER_INFO_3W info{3,
+                      wname.data(),
+                      env.data(),
+                      driver_path.data(),
+                      driver_path.data(),
+                      config.data(),
+                      help_file.data(),
+                      nullptr,
+                      nullptr,
+                      nullptr};
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)) != FALSE;
 }
 
@@ -37,7 +46,8 @@ struct TestState {
     NoDespooler() { ::setenv("ORVANE_SPOOL_WORKER", "none", 1); }
   } no_despooler;
   testing_support::TempHome home;
-  bool driver = AddDriver(kDriver, testing_support::BuildDir() + "/lib/libOvqNTui.so", u"/opt/help/orvane.chm");
+  bool driver = AddDriver(kDriver, testing_support::BuildDir() + "/lib/libOvqNTui.so",
+                          u"/opt/help/orvane.chm");
 };
 
 inline const testing_support::TempHome& Home() {

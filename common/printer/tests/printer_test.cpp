@@ -1,7 +1,8 @@
 // CPrinter against the real spooler in a fresh state directory.
-#include <gtest/gtest.h>
+#include "common/printer/printer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/printer/printer.h"
 #include "common/printer/tests/printer_fixture.h"
 #include "common/printer/tests/spool_hooks.h"
 #include "platform/base/errors.h"
@@ -31,7 +31,8 @@ std::vector<std::string> SpoolerOrder() {
   DWORD needed = 0, count = 0;
   EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(needed);
-  EXPECT_TRUE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
+  EXPECT_TRUE(
+      EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
   std::vector<std::string> names;
   auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) names.emplace_back(info[i].pPrinterName);
@@ -92,11 +93,13 @@ TEST(Printer, ValueReadGrowsTheBufferOnce) {
     std::size_t length;
     std::size_t scratch_after;
   };
-  for (const Case& c : {Case{10, 256}, Case{255, 256}, Case{256, 257}, Case{300, 301}, Case{5000, 5001}}) {
+  for (const Case& c :
+       {Case{10, 256}, Case{255, 256}, Case{256, 257}, Case{300, 301}, Case{5000, 5001}}) {
     std::string value(c.length, 'v');
     for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>('a' + i % 26);
     ProbePrinter writer("Values");
-    ASSERT_TRUE(writer.PrinterDataSet("Long", {reinterpret_cast<const BYTE*>(value.data()), value.size()}));
+    ASSERT_TRUE(
+        writer.PrinterDataSet("Long", {reinterpret_cast<const BYTE*>(value.data()), value.size()}));
 
     ProbePrinter reader("Values");  // fresh object: scratch starts empty
     const char* text = reader.PrinterDataGet("Long", false);

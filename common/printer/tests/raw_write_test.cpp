@@ -1,10 +1,10 @@
 // The write loop against spoolers that take a buffer in pieces or fail.
+#include "common/printer/raw_write.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "common/printer/raw_write.h"
 
 namespace {
 
@@ -67,14 +67,13 @@ TEST_P(WriteAllTest, SendsEveryByteOnceInOrder) {
   g_spool = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spoolers, WriteAllTest,
-    ::testing::Values(WriteCase{"whole", 1000, 0, 0, 0, true, 1},
-                      WriteCase{"pieces_of_7", 1000, 7, 0, 0, true, 143},
-                      WriteCase{"one_byte", 300, 1, 0, 0, true, 300},
-                      WriteCase{"empty", 0, 0, 0, 0, true, 0},
-                      WriteCase{"fails_third", 100, 10, 3, 0, false, 3},
-                      WriteCase{"writes_nothing", 100, 10, 0, 2, false, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spoolers, WriteAllTest,
+                         ::testing::Values(WriteCase{"whole", 1000, 0, 0, 0, true, 1},
+                                           WriteCase{"pieces_of_7", 1000, 7, 0, 0, true, 143},
+                                           WriteCase{"one_byte", 300, 1, 0, 0, true, 300},
+                                           WriteCase{"empty", 0, 0, 0, 0, true, 0},
+                                           WriteCase{"fails_third", 100, 10, 3, 0, false, 3},
+                                           WriteCase{"writes_nothing", 100, 10, 0, 2, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

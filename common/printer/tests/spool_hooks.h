@@ -11,9 +11,9 @@
 namespace spool_hooks {
 
 struct Hooks {
-  DWORD fail_set_level = 0;        // SetPrinterA/W at this level fails
-  std::size_t write_chunk = 0;     // WritePrinter takes at most this much
-  std::vector<BYTE> written;       // every byte WritePrinter took, in order
+  DWORD fail_set_level = 0;     // SetPrinterA/W at this level fails
+  std::size_t write_chunk = 0;  // WritePrinter takes at most this much
+  std::vector<BYTE> written;    // every byte WritePrinter took, in order
   int write_calls = 0;
   int set_calls = 0;
 };

@@ -1,8 +1,7 @@
 // The user-interface module's document-properties entries, loaded from the
 // built library as the spooler loads them.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -23,13 +22,15 @@ struct Module {
   struct Close {
     void operator()(void* lib) const { ::dlclose(lib); }
   };
-  std::unique_ptr<void, Close> lib{::dlopen((testing_support::BuildDir() + "/lib/libOvqNTui.so").c_str(),
-                                            RTLD_NOW | RTLD_LOCAL)};
+  std::unique_ptr<void, Close> lib{::dlopen(
+      (testing_support::BuildDir() + "/lib/libOvqNTui.so").c_str(), RTLD_NOW | RTLD_LOCAL)};
   PFN_DrvDocumentPropertiesW wide() const {
-    return reinterpret_cast<PFN_DrvDocumentPropertiesW>(::dlsym(lib.get(), kDrvDocumentPropertiesW));
+    return reinterpret_cast<PFN_DrvDocumentPropertiesW>(
+        ::dlsym(lib.get(), kDrvDocumentPropertiesW));
   }
   PFN_DrvDocumentPropertiesA narrow() const {
-    return reinterpret_cast<PFN_DrvDocumentPropertiesA>(::dlsym(lib.get(), kDrvDocumentPropertiesA));
+    return reinterpret_cast<PFN_DrvDocumentPropertiesA>(
+        ::dlsym(lib.get(), kDrvDocumentPropertiesA));
   }
 };
 
@@ -72,7 +73,8 @@ class DocumentProperties : public ::testing::TestWithParam<Form> {
     GetPrinterA(printer_, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed);
     ASSERT_TRUE(GetPrinterA(printer_, 2, info.data(), needed, &needed));
-    reinterpret_cast<PRINTER_INFO_2A*>(info.data())->pDevMode = reinterpret_cast<DEVMODEA*>(narrow.bytes().data());
+    reinterpret_cast<PRINTER_INFO_2A*>(info.data())->pDevMode =
+        reinterpret_cast<DEVMODEA*>(narrow.bytes().data());
     ASSERT_TRUE(SetPrinterA(printer_, 2, info.data(), 0));
   }
 
@@ -139,6 +141,8 @@ TEST_P(DocumentProperties, StoredDefaultIsTheBase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DocumentProperties, ::testing::Values(Form::Narrow, Form::Wide),
-                         [](const auto& info) { return info.param == Form::Wide ? "Wide" : "Narrow"; });
+                         [](const auto& info) {
+                           return info.param == Form::Wide ? "Wide" : "Narrow";
+                         });
 
 }  // namespace
