@@ -1,7 +1,7 @@
 // A profile file opened with no sharing: an exclusive lock is held while it
-// is open, so a second writer or reader of the same file waits its turn
-// elsewhere instead of seeing half a profile. Errors are kept as the host's
-// error codes.
+// is open, so a second open of the same file is refused with ERROR_BUSY
+// rather than seeing or truncating half a profile. Errors are kept as the
+// host's error codes.
 #pragma once
 
 #include <cstddef>
