@@ -106,6 +106,27 @@ TEST_F(PrinterTest, SettingsRecordsAreStoredAndAnnounced) {
   EXPECT_STREQ(reinterpret_cast<const char*>(dma + 70), "CR-80");
   EXPECT_EQ(platform::LoadLE16(dma + 36), 156);
   EXPECT_EQ(0, std::memcmp(dma + 156, dm.data() + 220, 16));
+
+  // A narrow record stored comes back wide, names widened.
+  std::vector<BYTE> narrow(dma, dma + 156 + 16);
+  narrow[156] = 0x99;
+  PRINTER_INFO_8A eight_a{reinterpret_cast<DEVMODEA*>(narrow.data())};
+  ASSERT_TRUE(SetPrinterA(h, 8, reinterpret_cast<BYTE*>(&eight_a), 0));
+  got8 = Query([&](BYTE* b, DWORD s, DWORD* n) { return GetPrinterW(h, 8, b, s, n); });
+  const auto* wide =
+      reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_8W*>(got8.data())->pDevMode);
+  auto expected = dm;
+  expected[220] = 0x99;
+  EXPECT_EQ(std::vector<BYTE>(wide, wide + expected.size()), expected);
+
+  // A record whose sizes do not add up is refused and nothing changes.
+  auto bad = Devmode(0x10);
+  platform::StoreLE16(bad.data() + 68, 400);  // public part longer than the form's
+  PRINTER_INFO_8W eight_bad{reinterpret_cast<DEVMODEW*>(bad.data())};
+  auto count = *platform::spooler::SettingsChangeCount(kPrinter);
+  EXPECT_FALSE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&eight_bad), 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+  EXPECT_EQ(*platform::spooler::SettingsChangeCount(kPrinter), count);
   ClosePrinter(h);
 }
 
