@@ -1,5 +1,7 @@
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/spooler/tests/spooler_fixture.h"
@@ -109,6 +111,28 @@ TEST_F(PrinterDataTest, ValuesCrossProcessesAtOnce) {
   std::vector<BYTE> out;
   ASSERT_EQ(Read(u"PrinterError", &out), ERROR_SUCCESS);
   EXPECT_EQ(out, (std::vector<BYTE>{'1', 0}));
+}
+
+TEST_F(PrinterDataTest, ThreadsShareHandlesAndValues) {
+  constexpr int kThreads = 4, kValues = 40;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kValues; ++i) {
+        std::string name = "T" + std::to_string(t) + "-" + std::to_string(i);
+        auto v = static_cast<BYTE>(i);
+        DWORD needed = 0;
+        BYTE back = 0;
+        if (SetPrinterDataA(admin_, name.c_str(), REG_BINARY, &v, 1) != ERROR_SUCCESS ||
+            GetPrinterDataA(admin_, name.c_str(), nullptr, &back, 1, &needed) != ERROR_SUCCESS ||
+            back != v)
+          ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(PrinterDataTest, MonitorAnswersItsVocabularyWhenNothingIsStored) {
