@@ -153,27 +153,13 @@ TEST_F(PrinterTest, PrintsACardAsPngAndJson) {
 }
 
 TEST_F(PrinterTest, BothSidesComeOutUpright) {
-  // An "L": a tall bar at the left and a foot at the bottom of the upper
-  // left quarter. Any turn or mirror moves part of it elsewhere.
-  auto ell = [](int x, int y) {
-    const bool bar = x >= 20 && x < 60 && y >= 30 && y < 300;
-    const bool foot = x >= 20 && x < 200 && y >= 260 && y < 300;
-    return bar || foot ? 15 : 0;
-  };
-  const PanelData front = PictureRecords(ell, false);
-  const PanelData back = PictureRecords(ell, true);
+  const PanelData front = PictureRecords(EllLevel, false);
+  const PanelData back = PictureRecords(EllLevel, true);
   Printer p = Make();
   Feed(p, CardStart() + Ribbon(2, 127) + PanelBlock('3', 10, front.offset, front.records) + Flip() +
               PanelBlock('3', 10, back.offset, back.records) + CardEnd());
   for (const char* side : {"front", "back"}) {
-    Gray g;
-    ASSERT_TRUE(ReadGray(Out(std::string("card-0001-") + side + ".png"), g)) << side;
-    // Card pixels are area pixels + 2; allow the one-row margin difference.
-    EXPECT_EQ(g.At(2 + 40, 2 + 100), 0) << side << " bar";
-    EXPECT_EQ(g.At(2 + 150, 2 + 280), 0) << side << " foot";
-    EXPECT_EQ(g.At(2 + 150, 2 + 100), 255) << side << " inside the L";
-    EXPECT_EQ(g.At(637 - 42, 1013 - 102), 255) << side << " turned";
-    EXPECT_EQ(g.At(637 - 42, 2 + 100), 255) << side << " mirrored";
+    ExpectUprightEll(Out(std::string("card-0001-") + side + ".png"), side);
   }
 }
 

@@ -37,9 +37,7 @@ Image Ell() {
   img.rgb.assign(static_cast<std::size_t>(img.width) * img.height * 3, 255);
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) {
-      const bool bar = x >= 20 && x < 60 && y >= 30 && y < 300;
-      const bool foot = x >= 20 && x < 200 && y >= 260 && y < 300;
-      if (bar || foot) std::fill_n(img.At(x, y), 3, 0);
+      if (EllLevel(x, y) != 0) std::fill_n(img.At(x, y), 3, 0);
     }
   }
   return img;
@@ -91,13 +89,7 @@ TEST_F(RealStream, TwoSidedCardComesOutUprightWithItsIsoTracks) {
   for (const auto& t : j["magnetic"]) EXPECT_EQ(t["format"], "ISO") << t.dump();
   for (const auto& t : j["magnetic"]) EXPECT_TRUE(t["valid"]) << t.dump();
   for (const char* side : {"front", "back"}) {
-    Gray g;
-    ASSERT_TRUE(ReadGray(Path(std::string("card-0001-") + side + ".png"), g)) << side;
-    EXPECT_LT(g.At(2 + 40, 2 + 100), 128) << side << " bar";
-    EXPECT_LT(g.At(2 + 150, 2 + 280), 128) << side << " foot";
-    EXPECT_EQ(g.At(2 + 150, 2 + 100), 255) << side << " inside the L";
-    EXPECT_EQ(g.At(637 - 42, 1013 - 102), 255) << side << " turned";
-    EXPECT_EQ(g.At(637 - 42, 2 + 100), 255) << side << " mirrored";
+    ExpectUprightEll(Path(std::string("card-0001-") + side + ".png"), side);
   }
 }
 

@@ -47,4 +47,24 @@ inline bool ReadGray(const std::string& path, Gray& out, bool rgb = false) {
   return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
 }
 
+// An "L" in the upper left of the imageable area: a tall bar and a foot.
+// Any turn or mirror moves part of it elsewhere.
+inline int EllLevel(int x, int y) {
+  const bool bar = x >= 20 && x < 60 && y >= 30 && y < 300;
+  const bool foot = x >= 20 && x < 200 && y >= 260 && y < 300;
+  return bar || foot ? 15 : 0;
+}
+
+// The "L" as seen on a card side: card pixels are area pixels + 2 (the
+// area's bottom margin is one row smaller than its top one).
+inline void ExpectUprightEll(const std::string& png, const std::string& side) {
+  Gray g;
+  ASSERT_TRUE(ReadGray(png, g)) << side;
+  EXPECT_LT(g.At(2 + 40, 2 + 100), 128) << side << " bar";
+  EXPECT_LT(g.At(2 + 150, 2 + 280), 128) << side << " foot";
+  EXPECT_EQ(g.At(2 + 150, 2 + 100), 255) << side << " inside the L";
+  EXPECT_EQ(g.At(637 - 42, 1013 - 102), 255) << side << " turned";
+  EXPECT_EQ(g.At(637 - 42, 2 + 100), 255) << side << " mirrored";
+}
+
 }  // namespace sim::testing
