@@ -116,14 +116,22 @@ void DecideDots(const Line& line, const std::int16_t* a, DiffusionDots& out) {
     const int inkHere = ink.Current();
     const int inkNext = ink.Next(i);
     // D = ink + q, less 255 for a dot; the next error is a[i + 1] + 5 D[i-1]
-    // + 7 D. Everything but q is summed first to keep the serial step short.
-    const int base = a[i + 1] + 5 * d1 + 7 * inkHere;
+    // + 7 D. Both outcomes are divided at once to keep the serial step short;
+    // inside the line the sums stay well within 16 bits, at its end the
+    // margin may not, so only there they wrap as the rows do.
+    const int base = a[i + 1] + 5 * d1 + 7 * inkHere + 7 * q;
     const bool dot = q > 127 - inkHere;
     const int di = inkHere + q - (dot ? 255 : 0);
     d[i] = static_cast<std::int16_t>(di);
     d1 = di;
-    error = static_cast<std::int16_t>(base - (dot ? 7 * 255 : 0) + 7 * q);
-    q = error / 48;
+    if (i + 1 < n) {
+      const int light = base / 48, dark = (base - 7 * 255) / 48;
+      error = dot ? base - 7 * 255 : base;
+      q = dot ? dark : light;
+    } else {
+      error = static_cast<std::int16_t>(dot ? base - 7 * 255 : base);
+      q = error / 48;
+    }
     out.dot[i] = dot;
     out.nextDot[i] = (dot ? inkNext : inkHere) + q >= 128;
     ++i;
