@@ -111,8 +111,10 @@ BOOL ClosePort(HANDLE port) {
   PortEntry* entry = ValidPort(port);
   if (!entry) return platform::Fail(ERROR_INVALID_PARAMETER);
   PortList& list = PortList::Get();
-  entry->hooks.reset();
+  // The hooks go only once the port monitor has let the port go, so a port
+  // whose close failed still works.
   if (!entry->port_monitor.pfnClosePort(entry->port_monitor_handle)) return FALSE;
+  entry->hooks.reset();
   platform::CriticalSectionLock lock(list.lock());
   std::unique_ptr<PortEntry> owned = list.Unlink(entry);
   if (!owned) return platform::Fail(ERROR_INVALID_PARAMETER);

@@ -238,13 +238,17 @@ TEST_F(Port, FailedEndKeepsTheDocumentOpen) {
   EXPECT_TRUE(EndDocPort(port));
 }
 
-TEST_F(Port, FailedCloseKeepsThePortListed) {
+TEST_F(Port, FailedCloseKeepsThePortListedAndWorking) {
+  IdlePrinter();
   HANDLE port = Open();
   fake.fail_close = true;
   EXPECT_FALSE(ClosePort(port));
+  EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
   fake.fail_close = false;
   EXPECT_EQ(Open(), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_BUSY);
+  EXPECT_TRUE(StartDoc(port));
+  EXPECT_TRUE(EndDocPort(port));
   EXPECT_TRUE(ClosePort(port));
   EXPECT_FALSE(ClosePort(port));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
