@@ -30,6 +30,8 @@ void AddJobCommands(CLI::App& app);
 void AddStatusCommand(CLI::App& app);
 void AddProfileCommand(CLI::App& app);
 void AddPrintCommand(CLI::App& app);
+void AddInstallCommands(CLI::App& app);
+void AddSimCommands(CLI::App& app);
 void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists
 
 }  // namespace cli

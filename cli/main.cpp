@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   cli::AddStatusCommand(app);
   cli::AddProfileCommand(app);
   cli::AddPrintCommand(app);
+  cli::AddInstallCommands(app);
+  cli::AddSimCommands(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
 

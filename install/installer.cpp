@@ -90,10 +90,11 @@ bool IsOnlyPrinter() {
   return returned == 1;
 }
 
-bool HasDefaultPrinter() {
+// The default printer's name, empty when there is none.
+std::string DefaultPrinter() {
   WCHAR name[256];
   DWORD size = 256;
-  return GetDefaultPrinterW(name, &size) != FALSE;
+  return GetDefaultPrinterW(name, &size) ? platform::ToUtf8(name) : std::string();
 }
 
 bool WriteCardList(HANDLE printer, std::string* error) {
@@ -196,7 +197,9 @@ bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options,
     }
   }
 
-  if (options.make_default || !HasDefaultPrinter() || IsOnlyPrinter()) {
+  const std::string current = DefaultPrinter();
+  if (current != options.printer_name &&
+      (options.make_default || current.empty() || IsOnlyPrinter())) {
     std::u16string name = ToWide(options.printer_name);
     if (!SetDefaultPrinterW(name.c_str())) return Refused(error, "cannot make it the default");
     r.made_default = true;

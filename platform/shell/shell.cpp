@@ -118,21 +118,37 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
   }
   if (!options.detached) return SpawnChild(program, args, options);
   // A detached program must not become our zombie: an intermediate child
-  // starts it and exits at once, so init adopts it.
-  pid_t middle = ::fork();
-  if (middle < 0) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return -1;
-  }
-  if (middle == 0) ::_exit(SpawnChild(program, args, options) > 0 ? 0 : 1);
-  int status = 0;
-  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // starts it, reports its pid through a pipe and exits at once, so init
+  // adopts it.
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     SetLastError(ERROR_GEN_FAILURE);
     return -1;
   }
-  return 0;
+  pid_t middle = ::fork();
+  if (middle < 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+  }
+  if (middle == 0) {
+    pid_t pid = SpawnChild(program, args, options);
+    ssize_t written = ::write(pipe_fds[1], &pid, sizeof pid);
+    ::_exit(pid > 0 && written == sizeof pid ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  pid_t pid = -1;
+  ssize_t got = ::read(pipe_fds[0], &pid, sizeof pid);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got != sizeof pid || pid <= 0) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return -1;
+  }
+  return pid;
 }
 
 DWORD WaitForProgram(pid_t pid, DWORD timeout_ms, int* exit_code) {
@@ -147,7 +163,7 @@ DWORD WaitForProgram(pid_t pid, DWORD timeout_ms, int* exit_code) {
 
 bool OpenWithDesktop(const std::string& target) {
   for (const char* opener : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
-    if (::access(opener, X_OK) == 0) return StartProgram(opener, {target}, {true, {}}) == 0;
+    if (::access(opener, X_OK) == 0) return StartProgram(opener, {target}, {true, {}}) > 0;
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
   return false;

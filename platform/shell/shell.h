@@ -26,8 +26,9 @@ struct StartOptions {
 };
 
 // Starts `program` with argv[0] = program and then `args`. Returns the
-// process id (0 for a detached start, which cannot be waited for) or -1 with
-// the last error set (ERROR_FILE_NOT_FOUND when the program is missing).
+// process id, or -1 with the last error set (ERROR_FILE_NOT_FOUND when the
+// program is missing). A detached program is not our child: its pid can be
+// signalled but not waited for.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
                    const StartOptions& options = {});
 

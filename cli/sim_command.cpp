@@ -1,0 +1,73 @@
+// `orvane sim start|stop|status|set KEY=VALUE...|out`: the default device
+// model that stands in for a printer.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/sim_manager.h"
+
+namespace cli {
+namespace {
+
+void Fail(const std::string& error) {
+  std::cerr << "orvane sim: " << error << "\n";
+  ExitWith(1);
+}
+
+void RunStart() {
+  std::string error;
+  if (!StartSim(install::PathsFromRunningProgram(), DefaultSimPaths(), &error)) Fail(error);
+  std::cout << "Device model running on " << DefaultSimPort() << "\n";
+}
+
+void RunStop() {
+  std::string error;
+  if (!StopSim(DefaultSimPaths(), &error)) Fail(error);
+  std::cout << "Device model stopped\n";
+}
+
+void RunStatus() {
+  const SimPaths paths = DefaultSimPaths();
+  if (!SimRunning(paths)) {
+    std::cout << "Device model not running\n";
+    ExitWith(3);
+  }
+  ExitWith(SimControl(install::PathsFromRunningProgram(), paths, {"get"}));
+}
+
+void RunSet(const std::vector<std::string>& settings) {
+  const SimPaths paths = DefaultSimPaths();
+  std::string error;
+  if (!StartSim(install::PathsFromRunningProgram(), paths, &error)) Fail(error);
+  std::vector<std::string> args = {"set"};
+  args.insert(args.end(), settings.begin(), settings.end());
+  ExitWith(SimControl(install::PathsFromRunningProgram(), paths, args));
+}
+
+void RunOut() {
+  const SimPaths paths = DefaultSimPaths();
+  std::cout << paths.out << "\n";
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(paths.out, ec))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) std::cout << "  " << f << "\n";
+}
+
+}  // namespace
+
+void AddSimCommands(CLI::App& app) {
+  auto* sim = Family(app, "sim", "The device model that stands in for a printer");
+  sim->add_subcommand("start", "Start the device model")->callback(RunStart);
+  sim->add_subcommand("stop", "Stop the device model")->callback(RunStop);
+  sim->add_subcommand("status", "Show the device model's state as JSON")->callback(RunStatus);
+  auto settings = std::make_shared<std::vector<std::string>>();
+  auto* set = sim->add_subcommand("set", "Change the model's state (error=N, ribbon-percent=N, ...)");
+  set->add_option("KEY=VALUE", *settings, "State changes")->required();
+  set->callback([settings] { RunSet(*settings); });
+  sim->add_subcommand("out", "Show where the printed card pictures are")->callback(RunOut);
+}
+
+}  // namespace cli

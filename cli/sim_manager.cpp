@@ -1,0 +1,122 @@
+#include "cli/sim_manager.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "platform/base/paths.h"
+#include "platform/shell/shell.h"
+
+namespace cli {
+namespace {
+
+constexpr char kSimProgram[] = "orvane-printer-sim";
+
+pid_t ReadPid(const SimPaths& paths) {
+  std::ifstream in(paths.pid_file);
+  long pid = 0;
+  if (!(in >> pid) || pid <= 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool SocketAnswers(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    ::close(fd);
+    return false;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+SimPaths DefaultSimPaths() {
+  const std::string dir = platform::StateDirectory() + "/sim";
+  return SimPaths{dir,
+                  dir + "/printer.sock",
+                  dir + "/control.sock",
+                  dir + "/state.json",
+                  dir + "/out",
+                  dir + "/sim.log",
+                  dir + "/sim.pid"};
+}
+
+std::string DefaultSimPort() { return "sim:" + DefaultSimPaths().socket; }
+
+bool IsDefaultSimPort(const std::string& port) { return port == DefaultSimPort(); }
+
+bool SimRunning(const SimPaths& paths) {
+  pid_t pid = ReadPid(paths);
+  return pid > 0 && ::kill(pid, 0) == 0 && SocketAnswers(paths.control);
+}
+
+bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::string* error) {
+  if (SimRunning(paths)) return true;
+  if (!platform::MakeDirectories(paths.out)) {
+    if (error) *error = "cannot create " + paths.out;
+    return false;
+  }
+  // Sockets of a model that died are stale; the new one binds afresh.
+  ::unlink(paths.socket.c_str());
+  ::unlink(paths.control.c_str());
+  const std::string program = package.Program(kSimProgram);
+  pid_t pid = platform::shell::StartProgram(
+      program,
+      {"--listen", paths.socket, "--control", paths.control, "--state", paths.state, "--out",
+       paths.out},
+      {true, paths.log});
+  if (pid <= 0) {
+    if (error) *error = "cannot start the device model " + program;
+    return false;
+  }
+  std::ofstream(paths.pid_file) << pid << "\n";
+  for (int i = 0; i < 500; ++i) {  // up to five seconds
+    if (SocketAnswers(paths.socket) && SocketAnswers(paths.control)) return true;
+    if (::kill(pid, 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (error) *error = "the device model did not start; see " + paths.log;
+  return false;
+}
+
+bool StopSim(const SimPaths& paths, std::string* error) {
+  pid_t pid = ReadPid(paths);
+  if (pid <= 0 || ::kill(pid, 0) != 0) {
+    ::unlink(paths.pid_file.c_str());
+    return true;
+  }
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::kill(pid, 0) == 0) {
+    if (error) *error = "the device model (pid " + std::to_string(pid) + ") did not stop";
+    return false;
+  }
+  ::unlink(paths.pid_file.c_str());
+  return true;
+}
+
+int SimControl(const install::PackagePaths& package, const SimPaths& paths,
+               const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"ctl", paths.control};
+  all.insert(all.end(), args.begin(), args.end());
+  pid_t pid = platform::shell::StartProgram(package.Program(kSimProgram), all);
+  if (pid <= 0) return 127;
+  int code = 1;
+  platform::shell::WaitForProgram(pid, 0xFFFFFFFF, &code);
+  return code;
+}
+
+}  // namespace cli
