@@ -34,8 +34,7 @@ std::unique_ptr<CMonitor> MakePortHooks() {
 
 // ---- stored values --------------------------------------------------------------
 
-void CMonitor::StoreBytes(HANDLE port, std::string_view name,
-                          std::span<const std::uint8_t> bytes) {
+void CMonitor::StoreBytes(HANDLE port, std::string_view name, std::span<const std::uint8_t> bytes) {
   HANDLE printer = PrinterHandle(port);
   if (!printer) return;
   const platform::WString wide = platform::ToWide(name);
@@ -102,8 +101,8 @@ CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
 
 // ---- printer-data requests --------------------------------------------------------
 
-bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out,
-                        DWORD out_size, DWORD* returned) {
+bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out, DWORD out_size,
+                        DWORD* returned) {
   *returned = 0;
   CData* first = registry_->GetObjectForValue(value_name);
   if (!first) return platform::Fail(ERROR_INVALID_PARAMETER);

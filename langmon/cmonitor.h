@@ -29,8 +29,8 @@ class CMonitor {
   virtual bool OnEndDoc(HANDLE port);
   // Answers a value name with the texts of its command chain; *returned is
   // the size needed, the text is copied only when it fits.
-  virtual bool GetValue(HANDLE port, platform::WStringView value_name, BYTE* out,
-                        DWORD out_size, DWORD* returned);
+  virtual bool GetValue(HANDLE port, platform::WStringView value_name, BYTE* out, DWORD out_size,
+                        DWORD* returned);
   virtual bool OnStartDoc(HANDLE port);
   // Works off one spooler buffer over several calls; *consumed stays 0
   // until the buffer is sent and the printer may take more.

@@ -50,14 +50,9 @@ std::int32_t CDataSendCommand::WholeParameter() const {
 
 std::span<const std::uint8_t> CDataSendCommand::BuildCommand() {
   switch (GetParameter(0)) {
-    case 1:
-      command_ = protocol::Frame("TRT");
-      break;
-    case 2:
-      command_ = protocol::Frame("TCT");
-      break;
-    default:
-      command_.clear();
+    case 1: command_ = protocol::Frame("TRT"); break;
+    case 2: command_ = protocol::Frame("TCT"); break;
+    default: command_.clear();
   }
   return command_;
 }
@@ -66,15 +61,10 @@ std::span<const std::uint8_t> CDataButtonPress::BuildCommand() {
   switch (WholeParameter()) {
     case 0:
     case 1:
-    case 3:
-      command_ = protocol::Frame("B1");
-      break;
+    case 3: command_ = protocol::Frame("B1"); break;
     case 2:
-    case 4:
-      command_ = protocol::Frame("B2");
-      break;
-    default:
-      command_.clear();
+    case 4: command_ = protocol::Frame("B2"); break;
+    default: command_.clear();
   }
   return command_;
 }

@@ -14,7 +14,6 @@ const char* FieldName(const std::array<const char*, N>& names, int n) {
   return n >= 0 && static_cast<std::size_t>(n) < N ? names[static_cast<std::size_t>(n)] : nullptr;
 }
 
-
 constexpr std::array<const char*, 6> kStatusFields = {"Busy",  "Error",  "Status",
                                                       "Print", "Secure", "Count"};
 constexpr std::array<const char*, 6> kRibbonFields = {

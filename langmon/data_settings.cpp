@@ -14,7 +14,6 @@ constexpr char kEepromDefaults[] = "EEprom Defaults:";
 constexpr char kFlipperSettings[] = "Flipper EE Settings:";
 constexpr char kFlipperDefaults[] = "Flipper EE Defaults:";
 
-
 }  // namespace
 
 // ---- reading ------------------------------------------------------------------
@@ -35,8 +34,8 @@ bool CDataSettings::FormatText() {
     const std::size_t semicolon = text.find(';', at);
     if (semicolon == std::string::npos) return false;
     char range[48];
-    const int n = std::snprintf(range, sizeof range, ",%d,%d,%d", entry.minimum, entry.maximum,
-                                entry.shown);
+    const int n =
+        std::snprintf(range, sizeof range, ",%d,%d,%d", entry.minimum, entry.maximum, entry.shown);
     text.insert(semicolon, range, static_cast<std::size_t>(n));
   }
   return true;
@@ -65,7 +64,9 @@ std::optional<std::int32_t> CDataSettingsOrv::GetLineShiftSetting() const {
   return GetIntValue(PrinterSettingsTable()[kLineShiftEntry].name);
 }
 
-std::span<const std::uint8_t> CDataSettingsOrvDefault::BuildCommand() { LANGMON_STATIC_FRAME("Ne"); }
+std::span<const std::uint8_t> CDataSettingsOrvDefault::BuildCommand() {
+  LANGMON_STATIC_FRAME("Ne");
+}
 
 std::unique_ptr<CData> CDataSettingsOrvDefault::MakeFlipperQuery(CDataDeviceInfo* modules) {
   return std::make_unique<CDataSettingsFlipDefault>(modules);
@@ -91,7 +92,9 @@ bool CDataSettingsFlip::ParseText() {
   return StripThroughEither(kFlipperSettings, kFlipperDefaults);
 }
 
-std::span<const std::uint8_t> CDataSettingsFlipDefault::BuildCommand() { LANGMON_STATIC_FRAME("Nf"); }
+std::span<const std::uint8_t> CDataSettingsFlipDefault::BuildCommand() {
+  LANGMON_STATIC_FRAME("Nf");
+}
 
 // ---- writing ------------------------------------------------------------------
 

@@ -16,23 +16,23 @@ namespace {
 MONITOREX g_table = {
     kMonitorExSize,
     {
-        nullptr,                 // pfnEnumPorts
-        nullptr,                 // pfnOpenPort
-        &OpenPortEx,             // pfnOpenPortEx
-        &StartDocPort,           // pfnStartDocPort
-        &WritePort,              // pfnWritePort
-        &ReadPort,               // pfnReadPort
-        &EndDocPort,             // pfnEndDocPort
-        &ClosePort,              // pfnClosePort
-        nullptr,                 // pfnAddPort
-        nullptr,                 // pfnAddPortEx
-        nullptr,                 // pfnConfigurePort
-        nullptr,                 // pfnDeletePort
-        &GetPrinterDataFromPort, // pfnGetPrinterDataFromPort
-        nullptr,                 // pfnSetPortTimeOuts
-        nullptr,                 // pfnXcvOpenPort
-        nullptr,                 // pfnXcvDataPort
-        nullptr,                 // pfnXcvClosePort
+        nullptr,                  // pfnEnumPorts
+        nullptr,                  // pfnOpenPort
+        &OpenPortEx,              // pfnOpenPortEx
+        &StartDocPort,            // pfnStartDocPort
+        &WritePort,               // pfnWritePort
+        &ReadPort,                // pfnReadPort
+        &EndDocPort,              // pfnEndDocPort
+        &ClosePort,               // pfnClosePort
+        nullptr,                  // pfnAddPort
+        nullptr,                  // pfnAddPortEx
+        nullptr,                  // pfnConfigurePort
+        nullptr,                  // pfnDeletePort
+        &GetPrinterDataFromPort,  // pfnGetPrinterDataFromPort
+        nullptr,                  // pfnSetPortTimeOuts
+        nullptr,                  // pfnXcvOpenPort
+        nullptr,                  // pfnXcvDataPort
+        nullptr,                  // pfnXcvClosePort
     },
 };
 
@@ -220,16 +220,14 @@ BOOL GetPrinterDataFromPort(HANDLE port, DWORD control_code, WCHAR* value_name, 
   if (!entry->port_monitor.pfnGetPrinterDataFromPort) return platform::Fail(ERROR_NOT_SUPPORTED);
   if (control_code == 0 && value_name) {
     DWORD ignored = 0;
-    if (!entry->hooks ||
-        !entry->hooks->GetValue(entry, value_name, reinterpret_cast<BYTE*>(out), out_size,
-                                returned ? returned : &ignored)) {
+    if (!entry->hooks || !entry->hooks->GetValue(entry, value_name, reinterpret_cast<BYTE*>(out),
+                                                 out_size, returned ? returned : &ignored)) {
       return platform::Fail(ERROR_INVALID_PARAMETER);
     }
     return TRUE;
   }
-  return entry->port_monitor.pfnGetPrinterDataFromPort(entry->port_monitor_handle, control_code,
-                                                       value_name, in, in_size, out, out_size,
-                                                       returned);
+  return entry->port_monitor.pfnGetPrinterDataFromPort(
+      entry->port_monitor_handle, control_code, value_name, in, in_size, out, out_size, returned);
 }
 
 }  // namespace langmon

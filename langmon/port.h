@@ -30,9 +30,7 @@ struct PortJob {
   ScopedPrinter printer;
   DWORD signature_end = kRecordSignature;
 
-  bool Valid() const {
-    return signature == kRecordSignature && signature_end == kRecordSignature;
-  }
+  bool Valid() const { return signature == kRecordSignature && signature_end == kRecordSignature; }
 };
 
 // One open port.
@@ -42,9 +40,7 @@ struct PortEntry {
   PortEntry(const PortEntry&) = delete;
   PortEntry& operator=(const PortEntry&) = delete;
 
-  bool Valid() const {
-    return signature == kRecordSignature && signature_end == kRecordSignature;
-  }
+  bool Valid() const { return signature == kRecordSignature && signature_end == kRecordSignature; }
 
   DWORD signature = kRecordSignature;
   platform::WString port_name;

@@ -253,9 +253,7 @@ std::size_t CDataPrintJobOrv::ScanPayload(std::uint8_t* bytes, std::size_t count
             }
             break;
           }
-          case 'J':
-            state_ = kAfterRibbon;
-            return pos + 4;
+          case 'J': state_ = kAfterRibbon; return pos + 4;
           case 'X':
             if (left < 5) {
               if (wait_or_tail(5)) return pos;
@@ -277,8 +275,7 @@ std::size_t CDataPrintJobOrv::ScanPayload(std::uint8_t* bytes, std::size_t count
             pos += need;
             break;
           }
-          default:
-            pos += 4;
+          default: pos += 4;
         }
     }
   }

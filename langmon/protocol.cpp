@@ -27,9 +27,7 @@ Bytes MoveSequence(int position) {
   Bytes out;
   switch (position) {
     case 0:
-    case 1:
-      AppendFrame(out, "e");
-      break;
+    case 1: AppendFrame(out, "e"); break;
     case 2:
       AppendFrame(out, "i");
       AppendFrame(out, "S1");
@@ -44,8 +42,7 @@ Bytes MoveSequence(int position) {
       AppendFrame(out, "i");
       AppendFrame(out, "r");
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }
@@ -54,7 +51,8 @@ void AppendSettingWrite(Bytes& out, SettingGroup group, int index, int value) {
   char text[32];
   int n = std::snprintf(text, sizeof text, "%d,%dT\r", index, value);
   const char letters[2] = {'T', static_cast<char>(group)};
-  AppendFrame(out, std::string_view(letters, 2), std::string_view(text, static_cast<std::size_t>(n)));
+  AppendFrame(out, std::string_view(letters, 2),
+              std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 std::int32_t ParseDecimal(std::string_view text) {
@@ -72,7 +70,8 @@ std::int32_t ParseDecimal(std::string_view text) {
     if (value > kLimit) value = kLimit;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
+  if (value > std::numeric_limits<std::int32_t>::max())
+    value = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(value);
 }
 

@@ -44,6 +44,6 @@ std::int32_t ParseDecimal(std::string_view text);
 
 // Returns a command's fixed frame, built once, from a function returning a
 // byte span.
-#define LANGMON_STATIC_FRAME(letters)                                            \
+#define LANGMON_STATIC_FRAME(letters)                                                   \
   static const ::langmon::protocol::Bytes kFrame = ::langmon::protocol::Frame(letters); \
   return kFrame

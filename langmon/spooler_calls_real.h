@@ -15,8 +15,8 @@ class RealSpoolerCalls final : public SpoolerCalls {
   DWORD GetPrinterData(HANDLE printer, const WCHAR* name, DWORD* type, BYTE* data, DWORD size,
                        DWORD* needed) override;
   BOOL SetJob(HANDLE printer, DWORD job_id, DWORD command) override;
-  BOOL EnumJobs(HANDLE printer, DWORD first, DWORD count, BYTE* buffer, DWORD size,
-                DWORD* needed, DWORD* returned) override;
+  BOOL EnumJobs(HANDLE printer, DWORD first, DWORD count, BYTE* buffer, DWORD size, DWORD* needed,
+                DWORD* returned) override;
 };
 
 }  // namespace langmon

@@ -19,8 +19,7 @@ bool CPrinterData::Send(HANDLE port, CData& object) {
   if (command.empty()) return true;
   std::size_t accepted = command.size();
   switch (object.GetWriteMethod()) {
-    case CData::kWriteNone:
-      break;
+    case CData::kWriteNone: break;
     case CData::kWritePort: {
       DWORD written = 0;
       if (!PortWrite(port, command.data(), static_cast<DWORD>(command.size()), &written)) {
@@ -29,8 +28,7 @@ bool CPrinterData::Send(HANDLE port, CData& object) {
       accepted = written;
       break;
     }
-    default:
-      return platform::Fail(ERROR_INVALID_FUNCTION);
+    default: return platform::Fail(ERROR_INVALID_FUNCTION);
   }
   object.OnWritten(accepted);
   return true;
@@ -41,8 +39,7 @@ bool CPrinterData::Receive(HANDLE port, CData& object) {
   if (answer_.size() < protocol::kMaxAnswer + 1) answer_.resize(protocol::kMaxAnswer + 1);
   DWORD length = 0;
   switch (object.GetReadMethod()) {
-    case CData::kReadNone:
-      return true;
+    case CData::kReadNone: return true;
     case CData::kReadPort:
       if (!TimedRead(port, answer_.data(), protocol::kMaxAnswer, &length,
                      protocol::kAnswerTimeoutMs)) {
@@ -58,8 +55,7 @@ bool CPrinterData::Receive(HANDLE port, CData& object) {
           answer_.begin());
       break;
     }
-    default:
-      return platform::Fail(ERROR_INVALID_FUNCTION);
+    default: return platform::Fail(ERROR_INVALID_FUNCTION);
   }
   if (length == 0) return true;
   answer_[length] = 0;

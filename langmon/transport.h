@@ -26,7 +26,7 @@ class CPrinterData {
   // A printer-data value of the named printer as text up to its first NUL;
   // none when the printer or the value cannot be read.
   std::optional<std::string> ReadPrinterValue(platform::WStringView printer,
-                                               platform::WStringView value_name);
+                                              platform::WStringView value_name);
 
  private:
   std::vector<std::uint8_t> answer_;

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += n;
   }
 
-  world.fake.Answer("NE", "EEprom Settings:0,0,0," + std::to_string(shift) +
-                              ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
+  world.fake.Answer(
+      "NE", "EEprom Settings:0,0,0," + std::to_string(shift) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
   if (!StartDocPort(world.port, nullptr, 1, 1, nullptr)) std::abort();
   world.fake.ClearWritten();
   if (!FeedBuffers(world.port, buffers)) std::abort();

@@ -30,11 +30,8 @@ TEST(Fielding, NamesEachFieldAndKeepsWhatFollows) {
     bool ok;
     const char* text;
   } cases[] = {
-      {"A,B", true, "X=A;Y=B"},
-      {"A,B,", true, "X=A;Y=B;"},
-      {"A,B,C;", true, "X=A;Y=B;C;"},
-      {"A", false, ""},
-      {"A,", false, ""},
+      {"A,B", true, "X=A;Y=B"}, {"A,B,", true, "X=A;Y=B;"}, {"A,B,C;", true, "X=A;Y=B;C;"},
+      {"A", false, ""},         {"A,", false, ""},
   };
   for (const Case& c : cases) {
     TwoFields object;
@@ -71,12 +68,12 @@ TEST(Status, AnswerFields) {
 TEST(Status, CodesForTheStatusMonitor) {
   struct Case {
     int error, print, error_code, status_code;
-  } cases[] = {{71, 0, 2, 1}, {92, 0, 2, 2}, {0, 29, 6, -1}, {0, 0, 1, -1},
+  } cases[] = {{71, 0, 2, 1},    {92, 0, 2, 2},    {0, 29, 6, -1}, {0, 0, 1, -1},
                {24, 29, 43, -1}, {149, 29, 6, -1}, {137, 0, 6, -1}};
   for (const Case& c : cases) {
     CDataStatus status;
-    ASSERT_TRUE(Take(status, "ERR:0," + std::to_string(c.error) + ",0," +
-                                 std::to_string(c.print) + ",0,1,"));
+    ASSERT_TRUE(Take(
+        status, "ERR:0," + std::to_string(c.error) + ",0," + std::to_string(c.print) + ",0,1,"));
     EXPECT_EQ(status.GetPrinterErrorCode(), c.error_code) << c.error;
     EXPECT_EQ(status.GetPrinterStatusCode(), c.status_code) << c.error;
   }
@@ -128,10 +125,8 @@ TEST(SendCommand, Parameters) {
     bool prepared;
     std::int32_t first, second;
   } cases[] = {
-      {u"UtilityCommand/1/2", true, 1, 2},
-      {u"UtilityCommand/1", true, 1, -1},
-      {u"UtilityCommand/ 7x/", true, 7, 0},
-      {u"UtilityCommand/", true, 0, -1},
+      {u"UtilityCommand/1/2", true, 1, 2},  {u"UtilityCommand/1", true, 1, -1},
+      {u"UtilityCommand/ 7x/", true, 7, 0}, {u"UtilityCommand/", true, 0, -1},
       {u"UtilityCommand", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -183,14 +178,18 @@ TEST(Registry, EveryIdHasItsOwnObjectOfItsClass) {
       {ids::kCardCountId, [](CData* o) { return dynamic_cast<CDataCardCount*>(o) != nullptr; }},
       {ids::kConfigInfoId, [](CData* o) { return dynamic_cast<CDataDeviceInfo*>(o) != nullptr; }},
       {ids::kRibbonInfoId, [](CData* o) { return dynamic_cast<CDataRibbon*>(o) != nullptr; }},
-      {ids::kSerialNumberId, [](CData* o) { return dynamic_cast<CDataSerialNumber*>(o) != nullptr; }},
+      {ids::kSerialNumberId,
+       [](CData* o) { return dynamic_cast<CDataSerialNumber*>(o) != nullptr; }},
       {ids::kCurrentSettingsId, [](CData* o) { return typeid(*o) == typeid(CDataSettingsOrv); }},
-      {ids::kDefaultSettingsId, [](CData* o) { return dynamic_cast<CDataSettingsOrvDefault*>(o) != nullptr; }},
-      {ids::kInitializeSettingsId, [](CData* o) { return dynamic_cast<CDataSettingsInitOrv*>(o) != nullptr; }},
+      {ids::kDefaultSettingsId,
+       [](CData* o) { return dynamic_cast<CDataSettingsOrvDefault*>(o) != nullptr; }},
+      {ids::kInitializeSettingsId,
+       [](CData* o) { return dynamic_cast<CDataSettingsInitOrv*>(o) != nullptr; }},
       {ids::kStatusId, [](CData* o) { return typeid(*o) == typeid(CDataStatus); }},
       {ids::kMoveToId, [](CData* o) { return dynamic_cast<CDataMoveTo*>(o) != nullptr; }},
       {ids::kLcdInfoId, [](CData* o) { return dynamic_cast<CDataLCDDumpOrv*>(o) != nullptr; }},
-      {ids::kSimulateButtonPressId, [](CData* o) { return dynamic_cast<CDataButtonPress*>(o) != nullptr; }},
+      {ids::kSimulateButtonPressId,
+       [](CData* o) { return dynamic_cast<CDataButtonPress*>(o) != nullptr; }},
       {ids::kMagDataId, [](CData* o) { return dynamic_cast<CDataMagOrv*>(o) != nullptr; }},
       {ids::kPrintJobId, [](CData* o) { return dynamic_cast<CDataPrintJobOrv*>(o) != nullptr; }},
       {ids::kUtilityCommandId, [](CData* o) { return typeid(*o) == typeid(CDataSendCommand); }},

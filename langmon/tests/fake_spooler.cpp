@@ -27,8 +27,7 @@ BOOL FakeSpooler::ClosePrinter(HANDLE) {
   return TRUE;
 }
 
-DWORD FakeSpooler::SetPrinterData(HANDLE, const WCHAR* name, DWORD, const BYTE* data,
-                                  DWORD size) {
+DWORD FakeSpooler::SetPrinterData(HANDLE, const WCHAR* name, DWORD, const BYTE* data, DWORD size) {
   std::lock_guard lock(mu_);
   std::string value(reinterpret_cast<const char*>(data), size);
   stored_[platform::ToUtf8(name)] = value;

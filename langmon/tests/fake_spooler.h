@@ -23,8 +23,8 @@ class FakeSpooler final : public SpoolerCalls {
   DWORD GetPrinterData(HANDLE printer, const WCHAR* name, DWORD* type, BYTE* data, DWORD size,
                        DWORD* needed) override;
   BOOL SetJob(HANDLE printer, DWORD job_id, DWORD command) override;
-  BOOL EnumJobs(HANDLE printer, DWORD first, DWORD count, BYTE* buffer, DWORD size,
-                DWORD* needed, DWORD* returned) override;
+  BOOL EnumJobs(HANDLE printer, DWORD first, DWORD count, BYTE* buffer, DWORD size, DWORD* needed,
+                DWORD* returned) override;
 
   // A value of the printer (by printer name), as stored bytes.
   void Put(const std::string& printer, const std::string& name, const std::string& bytes);

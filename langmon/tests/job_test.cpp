@@ -53,7 +53,8 @@ TEST_F(Job, LineSplitAcrossBuffersIsCarriedAndShiftedWhole) {
   // The whole shifted line left in one write, from the carry store.
   const Stream line(expected.begin() + line_start, expected.begin() + line_start + 384);
   bool whole = false;
-  for (const auto& w : fake.Writes()) whole |= w.size() >= 384 && Stream(w.begin(), w.begin() + 384) == line;
+  for (const auto& w : fake.Writes())
+    whole |= w.size() >= 384 && Stream(w.begin(), w.begin() + 384) == line;
   EXPECT_TRUE(whole);
 }
 

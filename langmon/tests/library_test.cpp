@@ -1,8 +1,7 @@
 // The built libOvqNTL.so, loaded as the spooler loads it, on a sim: port to
 // a running device model: every query object's text as the programs get it.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,8 +33,8 @@ class DeviceModel {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string program = testing_support::BuildDir() + "/bin/orvane-printer-sim";
     std::string args[] = {program, "--listen", socket, "--state", state};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                    args[4].data(), nullptr};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
+                    args[3].data(), args[4].data(), nullptr};
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);

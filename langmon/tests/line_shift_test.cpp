@@ -1,10 +1,10 @@
 // The sideways shift of one print line, against a dot-by-dot statement.
+#include "langmon/line_shift.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
-
-#include "langmon/line_shift.h"
 
 namespace langmon {
 namespace {
@@ -22,8 +22,8 @@ std::array<int, kLineDots> Dots(const Line& line) {
 
 TEST(LineShift, MovesEveryDotAndClearsWhatIsLeftEmpty) {
   std::mt19937 random(7);
-  for (int shift : {0, 1, 3, -3, -1, 17, -17, 200, -200, 383, -383, 384, -384, 385, -385, 767,
-                    -767, 768, -768, 100000, -2147483647 - 1}) {
+  for (int shift : {0,    1,   3,    -3,  -1,   17,  -17,  200,    -200,           383, -383, 384,
+                    -384, 385, -385, 767, -767, 768, -768, 100000, -2147483647 - 1}) {
     Line line;
     for (auto& b : line) b = static_cast<std::uint8_t>(random());
     const auto before = Dots(line);

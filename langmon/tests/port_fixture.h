@@ -48,8 +48,8 @@ class PortFixture : public ::testing::Test {
   void IdlePrinter(int shift = 0) {
     fake.Answer("Nr", "ERR:0,0,0,0,0,17,");
     fake.Answer("NR", "Ribbon Info:P,O,G,T,M,85,");
-    fake.Answer("NE", "EEprom Settings:0,0,0," + std::to_string(shift) +
-                          ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
+    fake.Answer(
+        "NE", "EEprom Settings:0,0,0," + std::to_string(shift) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
   }
 
   FakePortMonitor fake;

@@ -55,19 +55,26 @@ TEST_F(Port, OpenRefusesIncompleteArguments) {
       {"no printer name", name.data(), nullptr, true, [](MONITOR&) {}},
       {"empty printer name", name.data(), empty.data(), true, [](MONITOR&) {}},
       {"no out handle", name.data(), printer.data(), false, [](MONITOR&) {}},
-      {"no pfnOpenPort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnOpenPort = nullptr; }},
-      {"no pfnStartDocPort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnStartDocPort = nullptr; }},
-      {"no pfnWritePort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnWritePort = nullptr; }},
-      {"no pfnReadPort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnReadPort = nullptr; }},
-      {"no pfnEndDocPort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnEndDocPort = nullptr; }},
-      {"no pfnClosePort", name.data(), printer.data(), true, [](MONITOR& t) { t.pfnClosePort = nullptr; }},
+      {"no pfnOpenPort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnOpenPort = nullptr; }},
+      {"no pfnStartDocPort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnStartDocPort = nullptr; }},
+      {"no pfnWritePort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnWritePort = nullptr; }},
+      {"no pfnReadPort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnReadPort = nullptr; }},
+      {"no pfnEndDocPort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnEndDocPort = nullptr; }},
+      {"no pfnClosePort", name.data(), printer.data(), true,
+       [](MONITOR& t) { t.pfnClosePort = nullptr; }},
   };
   for (const Case& c : cases) {
     MONITOR table = fake.table();
     c.change(table);
     HANDLE port = &table;  // must be cleared
     SetLastError(0);
-    EXPECT_FALSE(OpenPortEx(c.port_name, c.printer_name, c.out ? &port : nullptr, &table)) << c.what;
+    EXPECT_FALSE(OpenPortEx(c.port_name, c.printer_name, c.out ? &port : nullptr, &table))
+        << c.what;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
     if (c.out) {
       EXPECT_EQ(port, nullptr) << c.what;

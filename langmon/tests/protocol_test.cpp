@@ -1,9 +1,10 @@
 // Command frames, and one exchange with its delay, time-out and answer block.
+#include "langmon/protocol.h"
+
 #include <gtest/gtest.h>
 
 #include "langmon/data_queries.h"
 #include "langmon/port_services.h"
-#include "langmon/protocol.h"
 #include "langmon/tests/port_fixture.h"
 #include "langmon/transport.h"
 
@@ -32,9 +33,13 @@ TEST(Protocol, SettingWrites) {
     int index, value;
     Bytes bytes;
   } cases[] = {
-      {protocol::SettingGroup::kPrinter, 3, -5,
+      {protocol::SettingGroup::kPrinter,
+       3,
+       -5,
        {0x1B, 0x00, 0x02, 0x54, 0x45, 0x33, 0x2C, 0x2D, 0x35, 0x54, 0x0D}},
-      {protocol::SettingGroup::kPrinter, 12, 4,
+      {protocol::SettingGroup::kPrinter,
+       12,
+       4,
        {0x1B, 0x00, 0x02, 0x54, 0x45, 0x31, 0x32, 0x2C, 0x34, 0x54, 0x0D}},
       {protocol::SettingGroup::kFlipper, 2, 0, Cat({kEsc, "TF2,0T\r"})},
   };
@@ -48,7 +53,8 @@ TEST(Protocol, SettingWrites) {
 TEST(Protocol, CardMoveSequences) {
   const Bytes e = Cat({kEsc, "e"});
   const Bytes p = Cat({kEsc, "P1L", kEsc, "i"});
-  const Bytes expected[] = {e, e, Cat({kEsc, "i", kEsc, "S1"}), p, p, p, Cat({kEsc, "i", kEsc, "r"})};
+  const Bytes expected[] = {e, e, Cat({kEsc, "i", kEsc, "S1"}), p,
+                            p, p, Cat({kEsc, "i", kEsc, "r"})};
   for (int position = 0; position <= 6; ++position) {
     EXPECT_EQ(protocol::MoveSequence(position), expected[position]) << position;
   }
@@ -59,8 +65,14 @@ TEST(Protocol, DecimalConversion) {
   struct Case {
     const char* text;
     std::int32_t value;
-  } cases[] = {{"17", 17},   {"  -5x", -5}, {"+7", 7},  {"", 0},
-               {"abc", 0},   {"3/4", 3},    {"-", 0},   {"99999999999", 2147483647},
+  } cases[] = {{"17", 17},
+               {"  -5x", -5},
+               {"+7", 7},
+               {"", 0},
+               {"abc", 0},
+               {"3/4", 3},
+               {"-", 0},
+               {"99999999999", 2147483647},
                {"-99999999999", -2147483647 - 1}};
   for (const Case& c : cases) EXPECT_EQ(protocol::ParseDecimal(c.text), c.value) << c.text;
 }

@@ -95,10 +95,10 @@ TEST_F(RealSpooler, InitializeSettingsReadsTheNamedPrintersText) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   ASSERT_TRUE(OpenPrinterW(printer_.c_str(), &h, &admin));
   const std::string text = "Ribbon Tension=4,-128,127,1;Flipper Home Offset=-2,-5,5,1;";
-  ASSERT_EQ(SetPrinterDataW(h, u"CurrentSettings", REG_SZ,
-                            reinterpret_cast<const BYTE*>(text.c_str()),
-                            static_cast<DWORD>(text.size() + 1)),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      SetPrinterDataW(h, u"CurrentSettings", REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      static_cast<DWORD>(text.size() + 1)),
+      ERROR_SUCCESS);
   ClosePrinter(h);
   std::u16string request = u"InitializeSettings/" + printer_;
   char out[256] = {};

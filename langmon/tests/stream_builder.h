@@ -11,8 +11,12 @@ namespace langmon::testing {
 
 using Stream = std::vector<std::uint8_t>;
 
-inline void Append(Stream& s, std::string_view bytes) { s.insert(s.end(), bytes.begin(), bytes.end()); }
-inline void Append(Stream& s, const Stream& bytes) { s.insert(s.end(), bytes.begin(), bytes.end()); }
+inline void Append(Stream& s, std::string_view bytes) {
+  s.insert(s.end(), bytes.begin(), bytes.end());
+}
+inline void Append(Stream& s, const Stream& bytes) {
+  s.insert(s.end(), bytes.begin(), bytes.end());
+}
 
 inline Stream Header(std::uint32_t length) {
   Stream h = {0x1B, 0x5F, 0x30, 0x30, 0, 0, 0, 0};
