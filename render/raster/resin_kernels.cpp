@@ -1,7 +1,8 @@
 // Resin ribbons: dot or no dot by threshold matrix or error diffusion, then
 // the dot's heat level from its thermal history and its neighbours'. The
-// loops carry neighbours and errors in registers, and skip runs of white
-// pixels on cold history and zero error, which change nothing.
+// loops carry neighbours and errors in registers, and take runs of white
+// pixels on cold history (and, for diffusion, in a settled error field) in
+// one step.
 #include <algorithm>
 #include <cstring>
 
@@ -66,8 +67,9 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   }
 }
 
-// True when every error in errors[0..count) plus 12 q keeps the share q,
-// that is when a run of pixels whose two predecessors left q leaves q too.
+// True when every error in errors[0..count) plus 12 q keeps the share q:
+// a run of white pixels entered with the share q, after a pixel that left
+// D = q, then leaves D = q at every pixel.
 inline bool KeepShare(const std::int16_t* errors, int count, int q) {
   const int lo = q > 0 ? 48 * q : 48 * q - 47;
   const int hi = q < 0 ? 48 * q : 48 * q + 47;
