@@ -9,12 +9,18 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include "langmon/tests/reference_shifter.h"
+#include "langmon/tests/stream_builder.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/ports/ports.h"
+#include "platform/spooler/admin.h"
+#include "platform/spooler/spooler.h"
 #include "testing/temp_home.h"
 
 extern char** environ;
@@ -24,7 +30,7 @@ namespace {
 // The device model as a child process, serving one Unix socket.
 class DeviceModel {
  public:
-  DeviceModel(const std::string& socket, const std::string& state) {
+  DeviceModel(const std::string& socket, const std::string& state, const std::string& capture) {
     int out[2];
     if (::pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -32,9 +38,9 @@ class DeviceModel {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string program = testing_support::BuildDir() + "/bin/orvane-printer-sim";
-    std::string args[] = {program, "--listen", socket, "--state", state};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
-                    args[3].data(), args[4].data(), nullptr};
+    std::string args[] = {program, "--listen", socket, "--state", state, "--capture", capture};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), args[6].data(), nullptr};
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
@@ -64,13 +70,13 @@ class DeviceModel {
   bool ready_ = false;
 };
 
-class Library {
+class Loaded {
  public:
-  Library() {
+  Loaded() {
     const std::string path = testing_support::BuildDir() + "/lib/libOvqNTL.so";
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
-  ~Library() {
+  ~Loaded() {
     if (handle_) ::dlclose(handle_);
   }
   PFN_InitializePrintMonitor entry() const {
@@ -83,39 +89,75 @@ class Library {
   void* handle_ = nullptr;
 };
 
-TEST(Library, QueriesTheDeviceModelThroughTheSimPort) {
-  testing_support::TempHome home;
-  const std::string socket = home.path() + "/sim.sock";
-  const std::string state = home.path() + "/state.json";
-  std::ofstream(state) << R"({"card_count": 42, "ribbon_type": 5, "ribbon_panels_left": 850,
-      "serial": "ORV-7", "settings": [0,0,0,3,0,0,0,0,0,0,0,0,10,0,0,0,0,0,-2]})";
-  DeviceModel model(socket, state);
-  ASSERT_TRUE(model.ready());
+// The monitor loaded from the build, on a sim: port to a running model whose
+// "Print Left of Form" is 3.
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(state_) << R"({"card_count": 42, "ribbon_type": 5, "ribbon_panels_left": 850,
+        "serial": "ORV-7", "settings": [0,0,0,3,0,0,0,0,0,0,0,0,10,0,0,0,0,0,-2]})";
+    model_ = std::make_unique<DeviceModel>(socket_, state_, capture_);
+    ASSERT_TRUE(model_->ready());
+    ASSERT_NE(library_.entry(), nullptr) << ::dlerror();
+    std::u16string root = u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Orvane";
+    monitor_ = library_.entry()(root.data());
+    ASSERT_NE(monitor_, nullptr);
+    const MONITOR* port_monitor = platform::ports::MonitorForPort(port_name_.c_str());
+    ASSERT_NE(port_monitor, nullptr);
+    table_ = *port_monitor;
+    ASSERT_TRUE(
+        monitor_->Monitor.pfnOpenPortEx(port_name_.data(), printer_.data(), &port_, &table_))
+        << GetLastError();
+  }
+  void TearDown() override {
+    if (port_) {
+      EXPECT_TRUE(monitor_->Monitor.pfnClosePort(port_));
+    }
+  }
 
-  Library library;
-  ASSERT_NE(library.entry(), nullptr) << ::dlerror();
-  std::u16string root = u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Orvane";
-  MONITOREX* monitor = library.entry()(root.data());
-  ASSERT_NE(monitor, nullptr);
-
-  std::u16string port_name = platform::ToWide("sim:" + socket), printer = u"Orvane";
-  const MONITOR* port_monitor = platform::ports::MonitorForPort(port_name.c_str());
-  ASSERT_NE(port_monitor, nullptr);
-  MONITOR table = *port_monitor;
-  HANDLE port = nullptr;
-  ASSERT_TRUE(monitor->Monitor.pfnOpenPortEx(port_name.data(), printer.data(), &port, &table))
-      << GetLastError();
-
-  auto request = [&](std::u16string name) {
+  std::string Request(std::u16string name) {
     char out[4096] = {};
     DWORD returned = 0;
-    if (!monitor->Monitor.pfnGetPrinterDataFromPort(port, 0, name.data(), nullptr, 0,
-                                                    reinterpret_cast<WCHAR*>(out), sizeof out,
-                                                    &returned)) {
-      return std::string("failed ") + std::to_string(GetLastError());
+    if (!monitor_->Monitor.pfnGetPrinterDataFromPort(port_, 0, name.data(), nullptr, 0,
+                                                     reinterpret_cast<WCHAR*>(out), sizeof out,
+                                                     &returned)) {
+      return "failed " + std::to_string(GetLastError());
     }
     return std::string(out);
-  };
+  }
+
+  // A printer of the platform's spooler for the document to report to.
+  HANDLE AddPrinter() {
+    ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+    const std::string file_port = "file:" + home_.path() + "/unused.bin";
+    if (!platform::spooler::AddPort(file_port, "")) return nullptr;
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<WCHAR*>(u"Orvane");
+    driver.pDriverPath = const_cast<WCHAR*>(u"/opt/orvane/lib/libOvqNTdu.so");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) return nullptr;
+    platform::WString wide_port = platform::ToWide(file_port);
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = printer_.data();
+    info.pPortName = wide_port.data();
+    info.pDriverName = driver.pName;
+    return AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  }
+
+  testing_support::TempHome home_;
+  const std::string socket_ = home_.path() + "/sim.sock";
+  const std::string state_ = home_.path() + "/state.json";
+  const std::string capture_ = home_.path() + "/capture.bin";
+  std::unique_ptr<DeviceModel> model_;
+  Loaded library_;
+  MONITOREX* monitor_ = nullptr;
+  std::u16string port_name_ = platform::ToWide("sim:" + socket_);
+  std::u16string printer_ = u"Orvane";
+  MONITOR table_{};
+  HANDLE port_ = nullptr;
+};
+
+TEST_F(Library, QueriesTheDeviceModelThroughTheSimPort) {
   const std::pair<const char16_t*, std::string> exact[] = {
       {u"CardCount", "42"},
       {u"RibbonInfo",
@@ -127,17 +169,72 @@ TEST(Library, QueriesTheDeviceModelThroughTheSimPort) {
       {u"MagData", "Track1=;Track2=;Track3=;"},
       {u"SerialNumber", "ORV-7"},
   };
-  for (const auto& [name, text] : exact) EXPECT_EQ(request(name), text) << platform::ToUtf8(name);
+  for (const auto& [name, text] : exact) EXPECT_EQ(Request(name), text) << platform::ToUtf8(name);
 
-  const std::string settings = request(u"CurrentSettings");
+  const std::string settings = Request(u"CurrentSettings");
   EXPECT_TRUE(settings.starts_with("Image Darkness=0,-128,127,1;Print Top of Form=0,")) << settings;
   for (const char* part : {";Print Left of Form=3,-17,17,1;", ";Ribbon Tension=10,-128,127,1;",
                            ";Resin Heat Adjust=-2,-128,127,1;Flipper Home Offset=0,-5,5,1;"}) {
     EXPECT_NE(settings.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(settings.ends_with(";Flipper Prox Angle Offset=0,-128,127,1;")) << settings;
+}
 
-  EXPECT_TRUE(monitor->Monitor.pfnClosePort(port));
+TEST_F(Library, CardReachesTheModelWithEveryLineShifted) {
+  namespace t = langmon::testing;
+  HANDLE printer = AddPrinter();
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  t::Stream card = t::Block(t::Command("XZ"));
+  t::Append(card, t::Block(t::Command("J\x02\x7f")));
+  t::Append(card, t::PanelBlock(40));
+  t::Append(card, t::Block(t::Command("j")));
+  const t::Stream expected = t::ReferenceShift(card, 3);
+  ASSERT_NE(expected, card);
+
+  ASSERT_TRUE(monitor_->Monitor.pfnStartDocPort(port_, printer_.data(), 5, 1, nullptr))
+      << GetLastError();
+  for (std::size_t at = 0; at < card.size(); at += 4096) {
+    t::Stream buffer(card.begin() + static_cast<long>(at),
+                     card.begin() + static_cast<long>(std::min(card.size(), at + 4096)));
+    for (std::size_t done = 0; done < buffer.size();) {
+      DWORD written = 0;
+      ASSERT_TRUE(monitor_->Monitor.pfnWritePort(
+          port_, buffer.data() + done, static_cast<DWORD>(buffer.size() - done), &written));
+      done += written;
+    }
+  }
+  ASSERT_TRUE(monitor_->Monitor.pfnEndDocPort(port_));
+  EXPECT_TRUE(monitor_->Monitor.pfnClosePort(port_));
+  port_ = nullptr;
+  model_.reset();
+
+  // The model also received the monitor's queries, the only frames here
+  // with the letter N.
+  std::ifstream in(capture_, std::ios::binary);
+  const t::Stream received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t::Stream data;
+  for (std::size_t i = 0; i < received.size();) {
+    if (i + 5 <= received.size() && received[i] == 0x1B && received[i + 1] == 0 &&
+        received[i + 2] == 2 && received[i + 3] == 'N') {
+      i += 5;
+    } else {
+      data.push_back(received[i++]);
+    }
+  }
+  EXPECT_EQ(data, expected);
+
+  auto stored = [&](const char16_t* name) {
+    BYTE value[256] = {};
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataW(printer, name, &type, value, sizeof value, &needed) != ERROR_SUCCESS) {
+      return std::string("missing");
+    }
+    return std::string(reinterpret_cast<char*>(value), needed);
+  };
+  EXPECT_EQ(stored(u"PrinterError"), std::string("1", 2));
+  EXPECT_EQ(stored(u"CardCount"), std::string("43", 3));
+  EXPECT_EQ(stored(u"RibbonInfo").substr(0, 20), "PartNumber=OR-KO500;");
+  ClosePrinter(printer);
 }
 
 }  // namespace
