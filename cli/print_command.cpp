@@ -2,7 +2,8 @@
 // whole printing path (device context, rendering driver, spooler job). With
 // --to-file and no printer installed at all, a temporary printer with the
 // Orvane driver and the shipped card list is made in a private state
-// directory, so a card stream can be made on any machine.
+// directory (installed as the installer does it, with the model defaults), so
+// a card stream can be made on any machine.
 #include <stdlib.h>
 
 #include <cmath>
@@ -19,7 +20,7 @@
 #include "cli/commands.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
-#include "platform/base/byte_order.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -142,14 +143,6 @@ void ApplySettings(const std::vector<std::string>& texts, const std::u16string& 
 
 // ---- a printer to print on -------------------------------------------------------
 
-// The package's libraries sit in ../lib beside the program's bin directory,
-// in the build tree and in an installed prefix alike.
-std::string PackageLibrary(const std::string& file) {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  return (program.parent_path().parent_path() / "lib" / file).string();
-}
-
 // A private state directory holding one printer with the Orvane driver; the
 // previous state directory comes back when it goes.
 class TemporaryPrinter {
@@ -168,59 +161,19 @@ class TemporaryPrinter {
     dir_ = tmpl;
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
     ::setenv("ORVANE_HOME", dir_.c_str(), 1);
-    platform::WString driver = platform::ToWide(PackageLibrary("libOvqNTdu.so"));
-    platform::WString ui = platform::ToWide(PackageLibrary("libOvqNTui.so"));
-    DRIVER_INFO_3W d{};
-    d.cVersion = 3;
-    d.pName = const_cast<WCHAR*>(u"Orvane");
-    d.pDriverPath = driver.data();
-    d.pDataFile = driver.data();
-    d.pConfigFile = ui.data();
-    const std::string port = "file:" + dir_ + "/port.out";
-    platform::WString wport = platform::ToWide(port);
-    PRINTER_INFO_2W p{};
-    p.pPrinterName = const_cast<WCHAR*>(u"Orvane");
-    p.pPortName = wport.data();
-    p.pDriverName = d.pName;
-    HANDLE printer = nullptr;
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&d)) ||
-        !platform::spooler::AddPort(port, "") ||
-        !(printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&p))) || !StoreCardList(printer)) {
-      Stop("cannot set up a temporary printer: " + LastErrorText());
+    // The model defaults, not the shipped profile: a stream made this way
+    // shows what the driver does on its own.
+    install::InstallOptions options;
+    options.port = "file:" + dir_ + "/port.out";
+    options.apply_profile = false;
+    std::string error;
+    if (!install::InstallPrinter(install::PathsFromRunningProgram(), options, nullptr, &error)) {
+      Stop("cannot set up a temporary printer: " + error);
     }
-    ClosePrinter(printer);
-    return u"Orvane";
+    return platform::ToWide(options.printer_name);
   }
 
  private:
-  // The shipped card list: CR-80 and CR-79, as FORM_INFO_1 records in
-  // micrometres followed by their names.
-  static bool StoreCardList(HANDLE printer) {
-    struct Card {
-      const char16_t* name;
-      std::uint32_t width, length, right, bottom;
-    } cards[] = {{u"CR-80", 54018, 85937, 53849, 85768}, {u"CR-79", 52409, 84413, 52240, 84244}};
-    constexpr std::size_t n = 2;
-    std::vector<BYTE> data(32 * n + 64 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-      BYTE* r = data.data() + 32 * i;
-      const std::uint32_t fields[8] = {2, 0, cards[i].width, cards[i].length, 170, 170,
-                                       cards[i].right, cards[i].bottom};
-      for (int f = 0; f < 8; ++f) platform::StoreLE32(r + 4 * f, fields[f]);
-      BYTE* name = data.data() + 32 * n + 64 * i;
-      for (std::size_t c = 0; cards[i].name[c]; ++c) platform::StoreLE16(name + 2 * c, cards[i].name[c]);
-    }
-    BYTE size[4], count[4], four[4];
-    platform::StoreLE32(size, static_cast<std::uint32_t>(data.size()));
-    platform::StoreLE32(count, n);
-    platform::StoreLE32(four, 4);
-    return SetPrinterDataW(printer, u"FormsSize", REG_BINARY, size, 4) == ERROR_SUCCESS &&
-           SetPrinterDataW(printer, u"FormsData", REG_BINARY, data.data(),
-                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS &&
-           SetPrinterDataW(printer, u"FormsCountSize", REG_BINARY, four, 4) == ERROR_SUCCESS &&
-           SetPrinterDataW(printer, u"FormsCountData", REG_BINARY, count, 4) == ERROR_SUCCESS;
-  }
-
   std::string dir_;
   std::optional<std::string> old_home_;
 };
