@@ -3,6 +3,8 @@
 // diffusion and dye-sub paths; each beside a plain memcpy of the surface.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +45,21 @@ class StreamSink final : public render::ByteSink {
   std::size_t used_ = 0;
 };
 
+// Fastest of a few plain copies of a surface, in microseconds: the memory
+// bound a side cannot beat.
+double MemcpyMicros(const std::vector<std::uint32_t>& surface) {
+  std::vector<std::uint32_t> copy(surface.size());
+  double best = 1e9;
+  for (int k = 0; k < 20; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(copy.data(), surface.data(), surface.size() * sizeof surface[0]);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 void BM_Side(benchmark::State& state) {
   const int path = static_cast<int>(state.range(0));
   const std::vector<std::uint32_t>& surface = Surface(static_cast<int>(state.range(1)));
@@ -68,6 +85,7 @@ void BM_Side(benchmark::State& state) {
   }
   state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["stream KiB"] = static_cast<double>(sink.used()) / 1024.0;
+  state.counters["memcpy us"] = MemcpyMicros(surface);
 }
 
 void BM_Memcpy(benchmark::State& state) {
