@@ -28,7 +28,11 @@ struct Outcome {
 class PrintCommandTest : public ::testing::Test {
  protected:
   Outcome Print(std::vector<std::string> args) {
-    args.insert(args.begin(), {testing_support::BuildDir() + "/bin/orvane", "print"});
+    args.insert(args.begin(), "print");
+    return Orvane(std::move(args));
+  }
+  Outcome Orvane(std::vector<std::string> args) {
+    args.insert(args.begin(), testing_support::BuildDir() + "/bin/orvane");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -87,6 +91,24 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   const std::string track2 = std::string("\x1B\x00\x02m2", 5);
   EXPECT_NE(both.find(track2), std::string::npos) << "track 2 command missing";
   EXPECT_EQ(single.find(track2), std::string::npos);
+}
+
+TEST_F(PrintCommandTest, UsesTheChosenPrinterAndSendsPassThroughData) {
+  const Outcome install =
+      Orvane({"install", "--printer", "Desk", "--port", "file:" + home_.path() + "/desk.out"});
+  ASSERT_EQ(install.status, 0) << install.err;
+  const std::string data = home_.path() + "/pass.bin";
+  std::ofstream(data, std::ios::binary) << "PASSDATA-123";
+  const Outcome run = Print({"--printer", "Desk", "--to-file", out_, "--passthrough", data,
+                             kImages + "/red_blue.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string stream = Read(out_);
+  EXPECT_GT(Blocks(stream), 2);
+  EXPECT_NE(stream.find("PASSDATA-123"), std::string::npos);
+
+  const Outcome unknown = Print({"--printer", "Nope", "--to-file", out_, kImages + "/red_blue.png"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("\"Nope\""), std::string::npos) << unknown.err;
 }
 
 TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {

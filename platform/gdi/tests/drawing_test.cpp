@@ -57,6 +57,7 @@ TEST(DrawImage, UnreadableFilesAreReportedByName) {
       {"missing.png", 0, "cannot read"},
       {"not_an_image.txt", 0, "not a PNG, JPEG or PDF"},
       {"red_blue_then_green.pdf", 2, "has no page 3"},
+      {"truncated.jpg", 0, "truncated.jpg: "},
   };
   for (const auto& c : cases) {
     std::string error;
