@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_shipped_profile OUTPUT [DRIVER_NAME]\n");
     return 2;
   }
-  const std::string driver = argc == 3 ? argv[2] : "Orvane";
+  const std::string driver = argc == 3 ? argv[2] : "Orvane Card Printer";
 
   devmode::SettingsRecord record(devmode::Form::Narrow);
   if (!devmode::BuildDefaultSettings(devmode::FormResolver{}, record, u"Orvane")) {
