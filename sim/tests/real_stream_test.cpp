@@ -83,6 +83,7 @@ class RealStream : public ::testing::Test {
 TEST_F(RealStream, TwoSidedCardComesOutUprightWithItsIsoTracks) {
   Printer p(PrinterState{}, {home_.path(), "", 0});
   PrintThrough(p, {"--track1", "ABC123", "--track2", "12345", "--track3", "999"}, true);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(Ask(p, "N0"), "MAG:ABC123,12345,999,");
   const auto j = CardJson();
   EXPECT_EQ(j["flips"], 1);
@@ -96,6 +97,7 @@ TEST_F(RealStream, TwoSidedCardComesOutUprightWithItsIsoTracks) {
 TEST_F(RealStream, JisTwoTrackReadsBack) {
   Printer p(PrinterState{}, {home_.path(), "", 0});
   PrintThrough(p, {"--set", "magEncodingMode=1", "--track2", "JIS-42"}, false);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(Ask(p, "N0"), "MAG:,JIS-42,,");
   const auto j = CardJson();
   ASSERT_EQ(j["magnetic"].size(), 1u);
