@@ -67,16 +67,24 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
   std::vector<std::string> out;
   if (!o.ribbon.empty()) {
     out.push_back(Choice("--ribbon", o.ribbon,
-                         {{"K", "ribbonType=0"}, {"K-premium", "ribbonType=1"},
-                          {"colored", "ribbonType=2"}, {"metallic", "ribbonType=3"},
-                          {"KO", "ribbonType=4"}, {"BO", "ribbonType=5"}, {"0", "ribbonType=0"},
-                          {"1", "ribbonType=1"}, {"2", "ribbonType=2"}, {"3", "ribbonType=3"},
-                          {"4", "ribbonType=4"}, {"5", "ribbonType=5"}}));
+                         {{"K", "ribbonType=0"},
+                          {"K-premium", "ribbonType=1"},
+                          {"colored", "ribbonType=2"},
+                          {"metallic", "ribbonType=3"},
+                          {"KO", "ribbonType=4"},
+                          {"BO", "ribbonType=5"},
+                          {"0", "ribbonType=0"},
+                          {"1", "ribbonType=1"},
+                          {"2", "ribbonType=2"},
+                          {"3", "ribbonType=3"},
+                          {"4", "ribbonType=4"},
+                          {"5", "ribbonType=5"}}));
   }
   if (o.copies > 0) out.push_back("dmCopies=" + std::to_string(o.copies));
   if (o.landscape) out.push_back("dmOrientation=2");
   if (!o.dither.empty()) {
-    out.push_back(Choice("--dither", o.dither, {{"graphics", "resinDither=0"}, {"photo", "resinDither=1"}}));
+    out.push_back(
+        Choice("--dither", o.dither, {{"graphics", "resinDither=0"}, {"photo", "resinDither=1"}}));
   }
   if (!o.card.empty()) {
     // The paper number picks the card-list entry ahead of any stored form.
@@ -108,7 +116,8 @@ devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name)
       return record;
     }
   }
-  if (!devmode::BuildDefaultSettings(kNoResolve, record, name)) Stop("cannot build the settings: " + LastErrorText());
+  if (!devmode::BuildDefaultSettings(kNoResolve, record, name))
+    Stop("cannot build the settings: " + LastErrorText());
   return record;
 }
 
@@ -149,8 +158,10 @@ class TemporaryPrinter {
  public:
   ~TemporaryPrinter() {
     if (dir_.empty()) return;
-    if (old_home_) ::setenv("ORVANE_HOME", old_home_->c_str(), 1);
-    else ::unsetenv("ORVANE_HOME");
+    if (old_home_)
+      ::setenv("ORVANE_HOME", old_home_->c_str(), 1);
+    else
+      ::unsetenv("ORVANE_HOME");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -209,7 +220,8 @@ TextLine ParseText(const std::string& spec) {
   try {
     if (c == std::string::npos) throw std::invalid_argument("fields");
     TextLine line{{std::stoi(spec.substr(0, a)), std::stoi(spec.substr(a + 1, b - a - 1))},
-                  std::stod(spec.substr(b + 1, c - b - 1)), spec.substr(c + 1)};
+                  std::stod(spec.substr(b + 1, c - b - 1)),
+                  spec.substr(c + 1)};
     if (!(line.points > 0) || line.points > 500) throw std::invalid_argument("size");
     return line;
   } catch (const std::exception&) {
@@ -273,7 +285,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
   std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (data.size() > 0xFFFF) Stop(o.passthrough + " is larger than one pass-through (65535 bytes)");
   if (!dc.QueryEscape(PASSTHROUGH)) Stop("the printer's settings take no pass-through data");
-  if (dc.PassThrough(data) <= 0) Stop("the driver refused the pass-through data: " + LastErrorText());
+  if (dc.PassThrough(data) <= 0)
+    Stop("the driver refused the pass-through data: " + LastErrorText());
 }
 
 void Print(const PrintOptions& o) {
@@ -293,9 +306,11 @@ void Print(const PrintOptions& o) {
   ApplySettings(Assignments(o), name, settings);
 
   auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
-  if (!dc) Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
+  if (!dc)
+    Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
   const std::string output = o.to_file.empty() ? "" : fs::absolute(o.to_file).string();
-  Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()), platform::ToWide(output)),
+  Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()),
+                     platform::ToWide(output)),
         "cannot start the job");
   Check(dc->StartPage(), "cannot start the front");
   DrawFront(*dc, o, *front);
@@ -327,7 +342,8 @@ void AddPrintCommand(CLI::App& app) {
   cmd->add_option("--track1", o->tracks[0], "Magnetic track 1 text");
   cmd->add_option("--track2", o->tracks[1], "Magnetic track 2 text");
   cmd->add_option("--track3", o->tracks[2], "Magnetic track 3 text");
-  cmd->add_option("--passthrough", o->passthrough, "Send this file through the pass-through escape");
+  cmd->add_option("--passthrough", o->passthrough,
+                  "Send this file through the pass-through escape");
   cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)");
   cmd->callback([o] { Print(*o); });
 }

@@ -1,10 +1,9 @@
 // `orvane print` run as users run it: the built program, a fresh state
 // directory with no printer, the real driver, and the stream it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <fstream>
 #include <sstream>
@@ -39,7 +38,8 @@ class PrintCommandTest : public ::testing::Test {
     const std::string err_file = home_.path() + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     Outcome run;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -83,8 +83,8 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   const std::string single = Read(out_);
   EXPECT_GT(Blocks(single), 2) << "not a card stream";
 
-  const Outcome two = Print({"--to-file", out_, "--track2", "123", kImages + "/red_blue.png",
-                         kImages + "/red_blue.jpg"});
+  const Outcome two = Print(
+      {"--to-file", out_, "--track2", "123", kImages + "/red_blue.png", kImages + "/red_blue.jpg"});
   ASSERT_EQ(two.status, 0) << two.err;
   const std::string both = Read(out_);
   EXPECT_GT(Blocks(both), Blocks(single));
@@ -99,14 +99,15 @@ TEST_F(PrintCommandTest, UsesTheChosenPrinterAndSendsPassThroughData) {
   ASSERT_EQ(install.status, 0) << install.err;
   const std::string data = home_.path() + "/pass.bin";
   std::ofstream(data, std::ios::binary) << "PASSDATA-123";
-  const Outcome run = Print({"--printer", "Desk", "--to-file", out_, "--passthrough", data,
-                             kImages + "/red_blue.png"});
+  const Outcome run = Print(
+      {"--printer", "Desk", "--to-file", out_, "--passthrough", data, kImages + "/red_blue.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string stream = Read(out_);
   EXPECT_GT(Blocks(stream), 2);
   EXPECT_NE(stream.find("PASSDATA-123"), std::string::npos);
 
-  const Outcome unknown = Print({"--printer", "Nope", "--to-file", out_, kImages + "/red_blue.png"});
+  const Outcome unknown =
+      Print({"--printer", "Nope", "--to-file", out_, kImages + "/red_blue.png"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("\"Nope\""), std::string::npos) << unknown.err;
 }

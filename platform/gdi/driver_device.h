@@ -16,8 +16,8 @@ class DriverDevice {
  public:
   // DrvEnablePDEV, DrvCompletePDEV and DrvEnableSurface. Null with the last
   // error set when the driver refuses or its table lacks an entry.
-  static std::unique_ptr<DriverDevice> Enable(std::shared_ptr<DriverLibrary> driver,
-                                              HANDLE printer, const std::u16string& device_name,
+  static std::unique_ptr<DriverDevice> Enable(std::shared_ptr<DriverLibrary> driver, HANDLE printer,
+                                              const std::u16string& device_name,
                                               const DEVMODEW* settings);
   explicit DriverDevice(Key) {}
   // DrvDisableSurface and DrvDisablePDEV.

@@ -2,11 +2,11 @@
 
 #include <poppler.h>
 
-#include "platform/gdi/cairo_ptr.h"
-
 #include <array>
 #include <cstring>
 #include <fstream>
+
+#include "platform/gdi/cairo_ptr.h"
 
 namespace platform::gdi {
 

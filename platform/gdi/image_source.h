@@ -21,8 +21,7 @@ class ImageSource {
  public:
   // Recognises the file by its first bytes. page selects a PDF page
   // (0-based) and is ignored for other files. Null with a message in *error.
-  static std::unique_ptr<ImageSource> Open(const std::string& path, int page,
-                                           std::string* error);
+  static std::unique_ptr<ImageSource> Open(const std::string& path, int page, std::string* error);
   virtual ~ImageSource() = default;
 
   // Natural size: pixels for pictures, points for PDF pages.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+// jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "platform/gdi/cairo_ptr.h"

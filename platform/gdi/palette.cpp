@@ -24,11 +24,12 @@ constexpr ULONG kMaxPaletteEntries = 65536;
 
 }  // namespace
 
-extern "C" HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG red,
-                                     FLONG green, FLONG blue) {
-  const bool known = mode == PAL_INDEXED || mode == PAL_BITFIELDS || mode == PAL_RGB ||
-                     mode == PAL_BGR;
-  const bool indexed_ok = mode != PAL_INDEXED || (count <= kMaxPaletteEntries && (count == 0 || colors));
+extern "C" HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG red, FLONG green,
+                                     FLONG blue) {
+  const bool known =
+      mode == PAL_INDEXED || mode == PAL_BITFIELDS || mode == PAL_RGB || mode == PAL_BGR;
+  const bool indexed_ok =
+      mode != PAL_INDEXED || (count <= kMaxPaletteEntries && (count == 0 || colors));
   if (!known || !indexed_ok) {
     platform::Fail(ERROR_INVALID_PARAMETER);
     return nullptr;

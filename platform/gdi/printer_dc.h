@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gdi/color.h"
 #include "platform/gdi/ddi.h"
+#include "platform/gdi/document_events.h"
 #include "platform/gdi/driver_device.h"
 #include "platform/gdi/image_source.h"
-#include "platform/gdi/color.h"
-#include "platform/gdi/document_events.h"
 #include "platform/gdi/text_objects.h"
 
 namespace platform::gdi {
 
 struct TextOptions {
-  bool by_glyph_index = false;   // hand the driver glyph indices, not characters
-  std::optional<RECTL> opaque;   // filled with the background first
+  bool by_glyph_index = false;  // hand the driver glyph indices, not characters
+  std::optional<RECTL> opaque;  // filled with the background first
   Rgb color{0, 0, 0};
   Rgb background{255, 255, 255};
 };

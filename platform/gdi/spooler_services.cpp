@@ -10,13 +10,13 @@ extern "C" DWORD EngGetPrinterData(HANDLE printer, WCHAR* value_name, DWORD* typ
   return GetPrinterDataW(printer, value_name, type, data, size, needed);
 }
 
-extern "C" BOOL EngGetPrinterDriver(HANDLE printer, WCHAR* environment, DWORD level,
-                                    BYTE* buffer, DWORD size, DWORD* needed) {
+extern "C" BOOL EngGetPrinterDriver(HANDLE printer, WCHAR* environment, DWORD level, BYTE* buffer,
+                                    DWORD size, DWORD* needed) {
   return GetPrinterDriverW(printer, environment, level, buffer, size, needed);
 }
 
-extern "C" BOOL EngEnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
-                             DWORD* needed, DWORD* returned) {
+extern "C" BOOL EngEnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+                             DWORD* returned) {
   return EnumFormsW(printer, level, buffer, size, needed, returned);
 }
 

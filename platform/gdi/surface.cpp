@@ -57,8 +57,7 @@ std::atomic<ULONG> g_next_uniq{1};
 
 using namespace platform::gdi;
 
-extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags,
-                                   void* bits) {
+extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, void* bits) {
   if (format != BMF_32BPP || size.cx <= 0 || size.cy <= 0) {
     platform::Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -67,7 +66,8 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG f
   const std::uint64_t line = std::uint64_t{4} * static_cast<std::uint64_t>(size.cx);
   const std::int64_t signed_width = width;
   const std::uint64_t stride =
-      width == 0 ? line : static_cast<std::uint64_t>(signed_width < 0 ? -signed_width : signed_width);
+      width == 0 ? line
+                 : static_cast<std::uint64_t>(signed_width < 0 ? -signed_width : signed_width);
   const std::uint64_t total = stride * static_cast<std::uint64_t>(size.cy);
   if (stride < line || stride % 4 != 0 ||
       total > static_cast<std::uint64_t>(std::numeric_limits<LONG>::max())) {

@@ -15,8 +15,8 @@ SurfaceCanvas::SurfaceCanvas(const SURFOBJ& s) {
   auto* scan0 = static_cast<unsigned char*>(s.pvScan0);
   // cairo wants the lowest line first in memory.
   unsigned char* base = s.lDelta < 0 ? scan0 - (h - 1) * stride : scan0;
-  CairoSurfacePtr surface(
-      cairo_image_surface_create_for_data(base, CAIRO_FORMAT_RGB24, w, h, static_cast<int>(stride)));
+  CairoSurfacePtr surface(cairo_image_surface_create_for_data(base, CAIRO_FORMAT_RGB24, w, h,
+                                                              static_cast<int>(stride)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
   CairoPtr cr(cairo_create(surface.get()));
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return;

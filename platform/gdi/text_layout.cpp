@@ -75,8 +75,8 @@ void DrawCharacters(cairo_t* cr, const TextFont& font, std::string_view utf8, do
   pango_cairo_show_layout(cr, layout.get());
 }
 
-void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs,
-                      double x, double baseline) {
+void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs, double x,
+                      double baseline) {
   if (glyphs.empty()) return;
   GObjectPtr<PangoContext> context(pango_cairo_create_context(cr));
   UseGreyAntialias(context.get());

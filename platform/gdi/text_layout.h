@@ -15,8 +15,8 @@ namespace platform::gdi {
 
 struct TextExtent {
   double width = 0;
-  double ascent = 0;   // baseline below the line's top
-  double height = 0;   // the line's height, the same for every text of a font
+  double ascent = 0;  // baseline below the line's top
+  double height = 0;  // the line's height, the same for every text of a font
 };
 
 TextExtent MeasureText(const TextFont& font, std::string_view utf8);
@@ -26,7 +26,7 @@ std::vector<WCHAR> ShapeGlyphIndices(const TextFont& font, std::string_view utf8
 
 void DrawCharacters(cairo_t* cr, const TextFont& font, std::string_view utf8, double x,
                     double baseline);
-void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs,
-                      double x, double baseline);
+void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs, double x,
+                      double baseline);
 
 }  // namespace platform::gdi

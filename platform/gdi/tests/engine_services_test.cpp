@@ -13,9 +13,9 @@
 #include "platform/gdi/ddi.h"
 #include "platform/gdi/engine_device.h"
 #include "platform/gdi/surface_canvas.h"
+#include "platform/gdi/tests/test_bitmap.h"
 #include "platform/gdi/text_layout.h"
 #include "platform/gdi/text_objects.h"
-#include "platform/gdi/tests/test_bitmap.h"
 #include "testing/temp_home.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(EngCreateBitmap, RefusesBadShapes) {
     LONG stride;
     ULONG format;
   } cases[] = {
-      {{0, 10}, 0, BMF_32BPP},  {{10, -1}, 40, BMF_32BPP}, {{10, 10}, 36, BMF_32BPP},
+      {{0, 10}, 0, BMF_32BPP},   {{10, -1}, 40, BMF_32BPP}, {{10, 10}, 36, BMF_32BPP},
       {{10, 10}, 42, BMF_32BPP}, {{10, 10}, 40, BMF_1BPP},  {{0x40000000, 0x4000}, 0, BMF_32BPP},
   };
   for (const Case& c : cases) {
@@ -105,13 +105,26 @@ TEST(EngineHandles, UnknownOrDeletedHandlesFail) {
     const char* what;
     bool (*call)(void* deleted, void* live, void* hdev, void* bogus, SURFOBJ* stray);
   } cases[] = {
-      {"delete twice", [](void* d, void*, void*, void*, SURFOBJ*) { return !!EngDeleteSurface(d); }},
-      {"lock deleted", [](void* d, void*, void*, void*, SURFOBJ*) { return EngLockSurface(d) != nullptr; }},
-      {"associate deleted", [](void* d, void*, void* dev, void*, SURFOBJ*) { return !!EngAssociateSurface(d, dev, 0); }},
-      {"associate bogus device", [](void*, void* l, void*, void* b, SURFOBJ*) { return !!EngAssociateSurface(l, b, 0); }},
-      {"unlock stray", [](void*, void*, void*, void*, SURFOBJ* s) { EngUnlockSurface(s); return GetLastError() != ERROR_INVALID_HANDLE; }},
-      {"delete palette", [](void*, void*, void*, void* b, SURFOBJ*) { return !!EngDeletePalette(b); }},
-      {"free module", [](void*, void*, void*, void* b, SURFOBJ*) { EngFreeModule(b); return GetLastError() != ERROR_INVALID_HANDLE; }},
+      {"delete twice",
+       [](void* d, void*, void*, void*, SURFOBJ*) { return !!EngDeleteSurface(d); }},
+      {"lock deleted",
+       [](void* d, void*, void*, void*, SURFOBJ*) { return EngLockSurface(d) != nullptr; }},
+      {"associate deleted",
+       [](void* d, void*, void* dev, void*, SURFOBJ*) { return !!EngAssociateSurface(d, dev, 0); }},
+      {"associate bogus device",
+       [](void*, void* l, void*, void* b, SURFOBJ*) { return !!EngAssociateSurface(l, b, 0); }},
+      {"unlock stray",
+       [](void*, void*, void*, void*, SURFOBJ* s) {
+         EngUnlockSurface(s);
+         return GetLastError() != ERROR_INVALID_HANDLE;
+       }},
+      {"delete palette",
+       [](void*, void*, void*, void* b, SURFOBJ*) { return !!EngDeletePalette(b); }},
+      {"free module",
+       [](void*, void*, void*, void* b, SURFOBJ*) {
+         EngFreeModule(b);
+         return GetLastError() != ERROR_INVALID_HANDLE;
+       }},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -208,8 +221,8 @@ TEST_F(EngTextOutTest, DrawsTheSameImageOnBottomUpAndTopDownSurfaces) {
     Bitmap bm(320, 80, flags);
     bm.FillWhite();
     STROBJ str = Chars(text);
-    ASSERT_TRUE(EngTextOut(bm.obj, &str, context_.font_object(), nullptr, nullptr, nullptr,
-                           nullptr, nullptr, &origin_, 0));
+    ASSERT_TRUE(EngTextOut(bm.obj, &str, context_.font_object(), nullptr, nullptr, nullptr, nullptr,
+                           nullptr, &origin_, 0));
     EXPECT_GT(bm.DarkPixels({10, 20, 160, 61}), 200);
     EXPECT_EQ(bm.DarkPixels({0, 61, 320, 80}), 0);  // nothing below the baseline
     images[i++] = bm.Image();
@@ -238,8 +251,8 @@ TEST_F(EngTextOutTest, GlyphIndicesDrawTheSameTextAndFillTheOpaqueRectangle) {
   str.pwszOrg = glyphs.data();
   RECTL opaque{200, 0, 320, 10};
   BRUSHOBJ back{platform::gdi::PackRgb({0, 0, 255}), nullptr, 0};
-  ASSERT_TRUE(EngTextOut(bm.obj, &str, context_.font_object(), nullptr, nullptr, &opaque,
-                         nullptr, &back, &origin_, 0));
+  ASSERT_TRUE(EngTextOut(bm.obj, &str, context_.font_object(), nullptr, nullptr, &opaque, nullptr,
+                         &back, &origin_, 0));
   EXPECT_GT(bm.DarkPixels({10, 20, 160, 61}), 100);
   EXPECT_EQ(bm.Line(5)[4 * 250 + 2], 255);
   EXPECT_EQ(bm.Line(5)[4 * 250 + 0], 0);
@@ -252,12 +265,12 @@ TEST_F(EngTextOutTest, RefusesUnknownSurfacesAndFonts) {
   SURFOBJ stray = *bm.obj;
   FONTOBJ stray_font{};
   SetLastError(0);
-  EXPECT_FALSE(EngTextOut(&stray, &str, context_.font_object(), nullptr, nullptr, nullptr,
-                          nullptr, nullptr, &origin_, 0));
+  EXPECT_FALSE(EngTextOut(&stray, &str, context_.font_object(), nullptr, nullptr, nullptr, nullptr,
+                          nullptr, &origin_, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   SetLastError(0);
-  EXPECT_FALSE(EngTextOut(bm.obj, &str, &stray_font, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, &origin_, 0));
+  EXPECT_FALSE(EngTextOut(bm.obj, &str, &stray_font, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          &origin_, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 

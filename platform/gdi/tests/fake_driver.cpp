@@ -73,8 +73,8 @@ void DisablePDEV(DHPDEV pdev) {
 
 HSURF EnableSurface(DHPDEV pdev) {
   auto* device = static_cast<Device*>(pdev);
-  device->surface = EngCreateBitmap({kWidth, kHeight}, 4 * kWidth, BMF_32BPP, BMF_NOZEROINIT,
-                                    nullptr);
+  device->surface =
+      EngCreateBitmap({kWidth, kHeight}, 4 * kWidth, BMF_32BPP, BMF_NOZEROINIT, nullptr);
   EngAssociateSurface(device->surface, device->hdev, HOOK_TEXTOUT);
   Log("EnableSurface");
   return device->surface;
@@ -135,9 +135,9 @@ BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* fo, CLIPOBJ* clip, RECTL* extra,
       text + " bk=" + std::to_string(bk.left) + "," + std::to_string(bk.top) + "," +
       std::to_string(bk.right) + "," + std::to_string(bk.bottom) +
       " opaque=" + (opaque ? "yes" : "no"));
-  const bool marker = str->cGlyphs > 0 && (str->pwszOrg[0] == u'~' ||
-                                           ((str->flAccel & SO_GLYPHINDEX_TEXTOUT) &&
-                                            str->pwszOrg[0] == 97));
+  const bool marker =
+      str->cGlyphs > 0 && (str->pwszOrg[0] == u'~' ||
+                           ((str->flAccel & SO_GLYPHINDEX_TEXTOUT) && str->pwszOrg[0] == 97));
   if (marker) return TRUE;
   return EngTextOut(so, str, fo, clip, extra, opaque, fore, back, org, mix);
 }

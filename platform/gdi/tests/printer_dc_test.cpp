@@ -1,5 +1,7 @@
 // The application side against the logging fake driver, through a real
 // printer in a fresh state directory.
+#include "platform/gdi/printer_dc.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,9 +15,8 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
-#include "platform/gdi/printer_dc.h"
-#include "platform/gdi/text_layout.h"
 #include "platform/gdi/tests/test_bitmap.h"
+#include "platform/gdi/text_layout.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/ui_module.h"
@@ -34,7 +35,8 @@ struct FakeDriver {
   explicit FakeDriver(const std::string& path) : handle(::dlopen(path.c_str(), RTLD_NOW)) {
     log = reinterpret_cast<const char* (*)()>(::dlsym(handle, "FakeDriverLog"));
     clear = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverClear"));
-    page = reinterpret_cast<const std::uint8_t* (*)(LONG*, LONG*)>(::dlsym(handle, "FakeDriverPage"));
+    page =
+        reinterpret_cast<const std::uint8_t* (*)(LONG*, LONG*)>(::dlsym(handle, "FakeDriverPage"));
     fail_next_enable = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverFailNextEnable"));
   }
   ~FakeDriver() {
@@ -127,7 +129,9 @@ TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
   }
   EXPECT_EQ(Log(), EnableLog() +
                        "StartDoc name=Badge job=set device=yes\n"
-                       "DocumentEvent " + std::to_string(DOCUMENTEVENT_STARTDOCPOST) + "\n"
+                       "DocumentEvent " +
+                       std::to_string(DOCUMENTEVENT_STARTDOCPOST) +
+                       "\n"
                        "StartPage\nSendPage written=5\nEndDoc\nDisableSurface\nDisablePDEV\n");
   EXPECT_EQ(Output(), "PAGE\n");
 }
@@ -144,7 +148,7 @@ TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
   const std::uint8_t red[4] = {255, 0, 0};
   EXPECT_EQ(std::vector<std::uint8_t>(page.begin(), page.begin() + 3),
             std::vector<std::uint8_t>(red, red + 3));
-  EXPECT_EQ(page[4 * 8], 255);          // ninth pixel of the first line is white
+  EXPECT_EQ(page[4 * 8], 255);  // ninth pixel of the first line is white
   EXPECT_EQ(page[4 * 8 + 1], 255);
   EXPECT_EQ(page[4 * 64 * 4 + 1], 255);  // so is the fifth line
   const std::size_t last = 4u * 64 * 39 + 4 * 30;
@@ -252,8 +256,8 @@ TEST_F(PrinterDCTest, EngineServicesReachThePrintersSpoolerData) {
   needed = 0;
   EXPECT_FALSE(EngGetPrinterDriver(printer, nullptr, 2, nullptr, 0, &needed));
   std::vector<std::uint64_t> info((needed + 7) / 8);
-  ASSERT_TRUE(EngGetPrinterDriver(printer, nullptr, 2, reinterpret_cast<BYTE*>(info.data()),
-                                  needed, &needed));
+  ASSERT_TRUE(EngGetPrinterDriver(printer, nullptr, 2, reinterpret_cast<BYTE*>(info.data()), needed,
+                                  &needed));
   EXPECT_EQ(platform::ToUtf8(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath),
             driver_path_);
 
