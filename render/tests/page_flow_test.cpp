@@ -2,6 +2,7 @@
 // failures, on the core and through the entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "render/raster/tables.h"
 #include "render/tests/fake_engine.h"
 #include "render/tests/fake_form_source.h"
+#include "render/tests/stream_reader.h"
 
 namespace render {
 namespace {
@@ -131,6 +133,53 @@ TEST(PageConversion, EmptyPageIsRefused) {
   SetLastError(0);
   EXPECT_FALSE(ConvertPage(view, work));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+TEST(DocumentFlow, PrintAreaKeepsARectangleFreeOfInk) {
+  // Front in undefined-areas mode for print: rectangle 100..200 across the
+  // card, counted from the card edge, is pixels 98..197 of the image.
+  FakeEngine engine;
+  SettingsRecord s = With({"areaOptions=0x30710000", "overlayAreasFront.0=100,0,200,1200"});
+  TestDevice dev(engine, &s);
+  ASSERT_TRUE(dev.ok());
+  ASSERT_TRUE(DrvStartDoc(dev.surface, nullptr, 1));
+  ASSERT_TRUE(DrvStartPage(dev.surface));
+  dev.Fill(0, 0, 634, 1011, 0);
+  ASSERT_TRUE(DrvSendPage(dev.surface));
+  const auto& panel = dev.device().panelStreams.streams[0];
+  std::vector<std::uint8_t> records = panel.Bytes();
+  ASSERT_GE(records.size(), 386u);
+  const std::uint8_t* data = records.data() + 386 * 2 + 2;  // a line past the first two
+  auto level = [&](int pixel) {
+    int x = 115 + pixel;
+    return x < 384 ? data[x] & 0x0F : data[x - 384] >> 4;
+  };
+  for (int pixel : {0, 97, 198, 633}) EXPECT_GT(level(pixel), 1) << pixel;
+  for (int pixel : {98, 150, 197}) EXPECT_LE(level(pixel), 1) << pixel;
+}
+
+TEST(DocumentFlow, CopiesSendTheSameOverlayBytes) {
+  FakeEngine engine;
+  SettingsRecord s = With({"ribbonType=4", "dmCopies=2", "areaOptions=0x30708000",
+                           "overlayAreasFront.0=10,20,300,400"});
+  TestDevice dev(engine, &s);
+  ASSERT_TRUE(DrvStartDoc(dev.surface, nullptr, 1));
+  ASSERT_TRUE(DrvStartPage(dev.surface));
+  ASSERT_TRUE(DrvSendPage(dev.surface));
+  ASSERT_TRUE(DrvEndDoc(dev.surface, 0));
+  std::vector<std::vector<std::uint8_t>> overlays;
+  for (const auto& b : testing::ReadBlocks(engine.written)) {
+    if (b.content.size() > 5 && b.content[3] == 'C' && b.content[4] == '4') overlays.push_back(b.content);
+  }
+  ASSERT_EQ(overlays.size(), 2u);
+  EXPECT_EQ(overlays[0], overlays[1]);
+  // Defined areas: the 20 lines above the rectangle carry no overlay.
+  const std::uint8_t* first = overlays[0].data() + 13;  // after "PFX C4,11,0,0;"
+  ASSERT_EQ(first[0], 0x8C);
+  EXPECT_EQ(first[1], 19);
+  EXPECT_TRUE(std::all_of(first + 2, first + 386, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(first[386 + 1], 255);  // then the rectangle's lines, at level 8 inside it
+  EXPECT_EQ(first[386 + 2 + 115 + 10], 0x08);
 }
 
 TEST(DocumentFlow, CallsOutOfOrderFail) {
