@@ -1,5 +1,6 @@
 #include "sim/control.h"
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -18,12 +19,18 @@ constexpr int kTimeoutMs = 2000;
 
 nlohmann::json Failure(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
-// Reads up to the first newline (not included).
+// Reads up to the first newline (not included), within kTimeoutMs in all:
+// a client that trickles bytes cannot hold the printer up.
 bool ReadLine(int fd, std::string& line) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
   line.clear();
   std::uint8_t buf[1024];
   while (line.size() < kMaxLine) {
-    auto r = platform::ports::ReadSome(fd, buf, kTimeoutMs);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    auto r = platform::ports::ReadSome(fd, buf, static_cast<int>(left));
     if (r.error != 0 || r.bytes == 0) return !line.empty() && r.error != 0;  // EOF ends a line
     line.append(reinterpret_cast<char*>(buf), r.bytes);
     if (auto nl = line.find('\n'); nl != std::string::npos) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ports/fd_io.h"
@@ -52,6 +53,11 @@ bool Server::Start(std::ostream& out, std::string& error) {
   }
   if (!options_.control.empty()) {
     if (!(control_ = ListenUnix(options_.control, error))) return false;
+    // Whoever can reach the control socket can change the printer: only us.
+    if (::chmod(options_.control.c_str(), 0600) != 0) {
+      error = "cannot restrict " + options_.control;
+      return false;
+    }
     out << "control " << options_.control << std::endl;
   }
   return true;

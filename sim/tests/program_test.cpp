@@ -112,6 +112,9 @@ TEST_F(ProgramTest, ListensControlsKeepsStateAndStopsOnSigterm) {
     EXPECT_EQ(sim.Line().rfind("listening pty " + Path("lp0") + " -> /dev/pts/", 0), 0u);
     EXPECT_EQ(sim.Line(), "control " + Path("ctl"));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("lp0")));
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(Path("ctl")).permissions() & (perms::group_all | perms::others_all),
+              perms::none);
 
     auto [code, out] = Ctl({"set", "serial=SIM-7", "hopper=3", "error=71"});
     EXPECT_EQ(code, 0);
