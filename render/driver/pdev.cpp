@@ -160,6 +160,10 @@ BOOL DrvResetPDEV(DHPDEV old_pdev, DHPDEV new_pdev) {
     old_d->passThrough = {};
     new_d->settings.SetI32(off::kRibbonType, old_d->settings.I32(off::kRibbonType));
     new_d->pageCount = old_d->pageCount;
+    // The front's panel data starts after its leading blank lines; without
+    // the count the front would print shifted to the top.
+    new_d->leadingBlankFront = old_d->leadingBlankFront;
+    new_d->leadingBlankBack = old_d->leadingBlankBack;
     new_d->jobState |= kCarryJob;
     const bool had_pools = new_d->lineScratch.exists();
     DestroyPools(*new_d);

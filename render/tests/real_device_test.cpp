@@ -11,6 +11,7 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
+#include "common/devmode/tests/settings_test_support.h"
 #include "render/core/card_forms.h"
 #include "render/tests/stream_reader.h"
 #include "testing/temp_home.h"
@@ -80,6 +81,33 @@ TEST_F(RealDevice, EngineLoadsTheDriverAndPrintsACard) {
   EXPECT_EQ(blocks[3], "J 2 127");
   EXPECT_EQ(blocks[4].substr(0, 12), "C3,10,200,0;");
   EXPECT_EQ(blocks[5], "j");
+}
+
+TEST_F(RealDevice, ResetBetweenFrontAndBackKeepsTheCard) {
+  devmode::SettingsRecord two_sided = devmode::testing::With({"dmDuplex=2"});
+  devmode::SettingsRecord back = devmode::testing::With({"dmDuplex=2", "verticalOffset=4"});
+  auto dc = PrinterDC::Create(u"Card", reinterpret_cast<const DEVMODEW*>(two_sided.bytes().data()));
+  ASSERT_TRUE(dc);
+  std::string out = home_.path() + "/duplex.prn";
+  ASSERT_TRUE(dc->StartDoc(u"duplex", platform::ToWide(out)));
+  ASSERT_TRUE(dc->StartPage());
+  ASSERT_TRUE(dc->FillRect(RECTL{0, 100, 20, 101}, platform::gdi::Rgb{0, 0, 0}));
+  ASSERT_TRUE(dc->EndPage());
+  ASSERT_TRUE(dc->Reset(reinterpret_cast<const DEVMODEW*>(back.bytes().data())));
+  ASSERT_TRUE(dc->StartPage());
+  ASSERT_TRUE(dc->FillRect(RECTL{0, 1010, 20, 1011}, platform::gdi::Rgb{0, 0, 0}));
+  ASSERT_TRUE(dc->EndPage());
+  ASSERT_TRUE(dc->EndDoc());
+  dc.reset();
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One card: the front drawn before the reset (100 blank lines above it),
+  // the back after it, both placed with the new settings' offset.
+  EXPECT_EQ(testing::Describe(stream),
+            (std::vector<std::string>{"XZ", "W", "O-0016 o-0016", "J 2 127",
+                                      "C3,10,192,0; records 1 (1) c", "F",
+                                      "C3,10,-8,0; records 1 (1) c", "j"}));
 }
 
 }  // namespace
