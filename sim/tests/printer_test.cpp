@@ -193,5 +193,48 @@ TEST_F(PrinterTest, OverlayShowsAsALightTintOverThePrint) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(g.At(400, 200, c), 255);
 }
 
+TEST_F(PrinterTest, CardJsonRecordsWhatTheStreamAsked) {
+  const Bytes panel = PanelBlock('3', -7, 40, Record(Dots(200, 210, 15)));
+  struct Case {
+    const char* what;
+    Bytes stream;
+    const char* key;
+    const char* expected;  // JSON text of j[key]
+    bool front_png;
+  };
+  const Case cases[] = {
+      {"second card size", CardStart(true) + Ribbon(2, 127) + panel + CardEnd(), "size", "\"CR-79\"", true},
+      {"encode only", CardStart() + Block(MagTrack(3, 210, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04})) +
+                          Block(Cmd("i") + Cmd("e")),
+       "encode_only", "true", false},
+      {"positions", CardStart() + Block(Cmd("A5-0020") + Cmd("O0012")) + Ribbon(2, 127) + panel + CardEnd(),
+       "positions", R"({"A5":-20,"O":12})", true},
+      {"coding options", CardStart() + Block(Cmd("Q")) + Block(Cmd("w")) + Ribbon(2, 127) + panel + CardEnd(),
+       "coding", R"(["Q","w"])", true},
+      {"single-byte flip and protective panel",
+       CardStart() + Ribbon(5, 127) + panel + Block({0x82}) + Block({0x84}) + panel + Block({0x82}) + CardEnd(),
+       "protective", R"(["front","back"])", true},
+      {"panel fields", CardStart() + Ribbon(9, 38) + PanelBlock('5', 99, -4, Record(Dots(200, 210, 3), 7)) + CardEnd(),
+       "panels", R"([{"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
+  };
+  int number = 0;
+  Printer p = Make();
+  for (const auto& c : cases) {
+    Feed(p, c.stream);
+    ++number;
+    char name[32];
+    std::snprintf(name, sizeof name, "card-%04d", number);
+    std::ifstream in(Out(std::string(name) + ".json"));
+    ASSERT_TRUE(in) << c.what << " " << p.last_problem();
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j[c.key].dump(), c.expected) << c.what;
+    EXPECT_EQ(std::filesystem::exists(Out(std::string(name) + "-front.png")), c.front_png) << c.what;
+  }
+  Gray g;
+  ASSERT_TRUE(ReadGray(Out("card-0001-front.png"), g));
+  EXPECT_EQ(g.width, 619);
+  EXPECT_EQ(g.height, 997);
+}
+
 }  // namespace
 }  // namespace sim
