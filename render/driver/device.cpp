@@ -84,9 +84,20 @@ Device* CheckDevice(DHPDEV pdev) {
   return d;
 }
 
+// The page is read and written through pvScan0 and lDelta: they must stay
+// inside the surface's bits.
+bool SurfaceLayoutFits(const SURFOBJ& s) {
+  const std::int64_t cx = s.sizlBitmap.cx, cy = s.sizlBitmap.cy;
+  const std::int64_t stride = s.lDelta < 0 ? -std::int64_t{s.lDelta} : s.lDelta;
+  if (cx <= 0 || cy <= 0 || stride < 4 * cx || std::int64_t{s.cjBits} < stride * cy) return false;
+  const auto* bits = static_cast<const std::uint8_t*>(s.pvBits);
+  const auto* first = static_cast<const std::uint8_t*>(s.pvScan0);
+  return first == (s.lDelta < 0 ? bits + stride * (cy - 1) : bits);
+}
+
 Device* CheckSurface(SURFOBJ* surface) {
   if (!surface || !surface->pvBits || !surface->pvScan0 || surface->iBitmapFormat != BMF_32BPP ||
-      surface->iType != STYPE_BITMAP) {
+      surface->iType != STYPE_BITMAP || !SurfaceLayoutFits(*surface)) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }

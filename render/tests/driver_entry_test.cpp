@@ -186,11 +186,22 @@ TEST(DeviceLifecycle, DamagedRecordIsRefusedEverywhere) {
   EXPECT_EQ(engine.surfaces.size(), 1u);
   DrvDisablePDEV(dev.pdev);     // refused: nothing is freed
   EXPECT_EQ(engine.liveModules, 1);
-  // A surface that is not a 32-bit bitmap is refused too.
+  // Surfaces that are not 32-bit bitmaps laid out inside their bits are
+  // refused too.
   d.selfEnd = saved;
-  dev.surface->iBitmapFormat = BMF_24BPP;
-  EXPECT_TRUE(refused(!DrvStartDoc(dev.surface, nullptr, 1)));
-  dev.surface->iBitmapFormat = BMF_32BPP;
+  const SURFOBJ good = *dev.surface;
+  for (auto spoil : std::initializer_list<void (*)(SURFOBJ&)>{
+           [](SURFOBJ& s) { s.iBitmapFormat = BMF_24BPP; },
+           [](SURFOBJ& s) { s.iType = STYPE_DEVICE; },
+           [](SURFOBJ& s) { s.lDelta = -4; },
+           [](SURFOBJ& s) { s.cjBits -= 4; },
+           [](SURFOBJ& s) { s.sizlBitmap.cy += 1; },
+           [](SURFOBJ& s) { s.pvScan0 = s.pvBits; }}) {
+    spoil(*dev.surface);
+    EXPECT_TRUE(refused(!DrvStartDoc(dev.surface, nullptr, 1)));
+    *dev.surface = good;
+  }
+  EXPECT_TRUE(DrvStartDoc(dev.surface, nullptr, 1));
 }
 
 TEST(DeviceLifecycle, PoolsFollowTheRibbonAndOptions) {
