@@ -245,6 +245,12 @@ TEST(UsbPort, TalksThroughAPseudoTerminal) {
   std::string id;
   EXPECT_FALSE(port.DeviceId(id));
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  // The device goes away: reads fail instead of waiting.
+  slave.reset();
+  master.reset();
+  bool failed = false;
+  port.Read(1, &failed, 5);
+  EXPECT_TRUE(failed);
 }
 
 // A Unix-socket peer speaking the sim framing: answers the id query and
