@@ -104,10 +104,11 @@ CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
 bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out, DWORD out_size,
                         DWORD* returned) {
   *returned = 0;
-  CData* first = registry_->GetObjectForValue(value_name);
-  if (!first) return platform::Fail(ERROR_INVALID_PARAMETER);
+  // The channel comes first: it is what keeps a request off the objects a
+  // printing document is using, and preparing an object changes it.
   if (!OpenChannel(port)) return false;
-  bool ok = ExchangeChain(port, *first);
+  CData* first = registry_->GetObjectForValue(value_name);
+  bool ok = first ? ExchangeChain(port, *first) : platform::Fail(ERROR_INVALID_PARAMETER);
   std::size_t total = 0;
   if (ok) {
     for (CData* o = first; o; o = o->next()) total += o->text().size();

@@ -2,6 +2,9 @@
 // while the printer is busy, and the end of the document.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "common/values/values.h"
 #include "langmon/data_queries.h"
 #include "langmon/print_job.h"
@@ -202,6 +205,39 @@ TEST_F(Job, IncompleteEndIsSentAsItIs) {
   ASSERT_TRUE(Feed(buffers));
   ASSERT_TRUE(EndDocPort(port));
   EXPECT_EQ(fake.Unanswered(), ReferenceShift(s, 5));
+}
+
+TEST_F(Job, RequestsFromOtherThreadsStayOffAPrintingDocument) {
+  StartJob(3);
+  fake.Answer("NM", "Module Status:1,1,");
+  std::atomic<bool> printing{true};
+  std::atomic<int> refused{0}, answered{0};
+  std::thread requests([&] {
+    const char16_t* names[] = {u"CurrentSettings", u"CardCount", u"RibbonInfo"};
+    for (int i = 0; printing; ++i) {
+      std::u16string value = names[i % 3];
+      char out[2048];
+      DWORD returned = 0;
+      if (GetPrinterDataFromPort(port, 0, value.data(), nullptr, 0, reinterpret_cast<WCHAR*>(out),
+                                 sizeof out, &returned)) {
+        ++answered;
+      } else if (GetLastError() == ERROR_INVALID_PARAMETER) {
+        ++refused;
+      }
+    }
+  });
+  // The data goes out while the requests keep coming.
+  while (refused == 0 && answered == 0) std::this_thread::yield();
+  Stream stream;
+  for (int card = 0; card < 4; ++card) Append(stream, PanelBlock(3));
+  std::vector<Stream> buffers = Cut(stream, {1000, 2000, 3000, 4000});
+  const bool fed = Feed(buffers);
+  printing = false;
+  requests.join();
+  EXPECT_TRUE(fed);
+  EXPECT_EQ(answered.load(), 0);
+  EXPECT_GT(refused.load(), 0);
+  EXPECT_EQ(fake.Unanswered(), ReferenceShift(stream, 3));
 }
 
 // A job whose scan takes a scripted number of bytes per call, to reach the

@@ -5,6 +5,7 @@ foreach(name
     Port.ThreadsOpeningOnePortNameGetItOnce
     Port.ChannelsFromManyThreadsNeverOverlap
     Port.ChannelIsRefusedAtOnceWhileADocumentIsOpen
-    Port.SecondOpenOfSameNameInAnyCaseIsBusy)
+    Port.SecondOpenOfSameNameInAnyCaseIsBusy
+    Job.RequestsFromOtherThreadsStayOffAPrintingDocument)
   set_tests_properties(${name} PROPERTIES LABELS tsan)
 endforeach()

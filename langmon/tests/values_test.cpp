@@ -93,10 +93,8 @@ TEST_F(Values, CommandValuesSendTheirBytesAndStillFail) {
     const std::vector<std::uint8_t> written = fake.Written();
     EXPECT_EQ(std::string(written.begin(), written.end()), c.sent) << platform::ToUtf8(c.name);
   }
-  // Names without a command object, or without their parameter, never take
-  // the port; the eight others open a channel.
-  EXPECT_EQ(fake.start_docs, 8);
   EXPECT_EQ(fake.reads, 0);
+  EXPECT_EQ(fake.end_docs, fake.start_docs.load());
 }
 
 TEST_F(Values, RequestFailsWhileADocumentPrints) {
