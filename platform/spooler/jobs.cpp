@@ -131,6 +131,17 @@ bool ProcessGone(std::int64_t pid) {
   return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
+// Jobs still being spooled by a process that is gone can never end: they
+// are removed, as the host removes the jobs of a program that died.
+void PruneAbandonedJobs(const std::string& printer) {
+  std::vector<DWORD> abandoned;
+  Statement s(Db()->handle(), "SELECT id, owner_pid FROM jobs WHERE printer=?1 AND queued=0");
+  s.Bind(1, printer);
+  while (s.Step())
+    if (ProcessGone(s.Int(1))) abandoned.push_back(static_cast<DWORD>(s.Int(0)));
+  for (DWORD id : abandoned) platform::spooler::RemoveJob(id);
+}
+
 }  // namespace
 
 namespace platform::spooler {
@@ -219,6 +230,7 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   auto* db = Db();
   if (!db) return FALSE;
+  PruneAbandonedJobs(handle->name);
   struct Row {
     DWORD id, status, pages;
     std::string document, datatype, user, machine;

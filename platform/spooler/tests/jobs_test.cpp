@@ -50,6 +50,24 @@ TEST_F(JobTest, AJobSurvivesTheProcessThatPrintedIt) {
   ClosePrinter(h);
 }
 
+TEST_F(JobTest, AJobLeftHalfSpooledByADeadProcessIsRemoved) {
+  testing_support::ChildProcess printer([&] {
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(kPrinter, &h, nullptr)) return 1;
+    DOC_INFO_1A doc{const_cast<char*>("Unfinished"), nullptr, nullptr};
+    DWORD written = 0;
+    if (!StartDocPrinterA(h, 1, reinterpret_cast<BYTE*>(&doc)) ||
+        !WritePrinter(h, "half", 4, &written))
+      return 2;
+    return 0;  // dies before EndDocPrinter
+  });
+  ASSERT_EQ(printer.Wait(), 0);
+  HANDLE h = Open(PRINTER_ACCESS_USE);
+  EXPECT_TRUE(Jobs(h).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(home_.path() + "/spool"));
+  ClosePrinter(h);
+}
+
 TEST_F(JobTest, PrintToFileWritesThereAndQueuesNothing) {
   HANDLE h = Open(PRINTER_ACCESS_USE);
   const std::string out = home_.path() + "/card.prn";
