@@ -306,7 +306,10 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   }
   Statement u(db->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1");
   u.Bind(1, std::int64_t{job_id}).Bind(2, std::int64_t{set}).Bind(3, std::int64_t{clear});
-  return u.Run() ? TRUE : Fail(ERROR_WRITE_FAULT);
+  if (!u.Run()) return Fail(ERROR_WRITE_FAULT);
+  // A resumed job may be all that is queued: the despooler skipped it.
+  if (command == JOB_CONTROL_RESUME && queued) platform::spooler::StartDespooler(handle->name);
+  return TRUE;
 }
 
 }  // extern "C"
