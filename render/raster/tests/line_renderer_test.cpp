@@ -208,6 +208,35 @@ std::vector<std::uint32_t> MixedPage(int width, int lines) {
   return page;
 }
 
+// Renders a page with the fast renderer and the step-by-step one side by
+// side and stops at the first line where records, history or errors differ.
+void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines, int ribbon,
+                            bool diffusion, int leftDot) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
+  testing::ReferencePage reference;
+  reference.ribbon = ribbon;
+  reference.diffusion = diffusion;
+  reference.leftDot = leftDot;
+  std::array<std::uint8_t, kRecordSize> expected{};
+  for (int y = 0; y < lines; ++y) {
+    const std::uint32_t* line = page.data() + static_cast<std::size_t>(y) * width;
+    renderer.Render({line, static_cast<std::size_t>(width)}, y, buffers.first);
+    reference.Render(line, width, y, expected);
+    ASSERT_EQ(buffers.first, expected) << "ribbon " << ribbon << " diffusion " << diffusion << " line " << y;
+    ASSERT_TRUE(std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
+        << "history, ribbon " << ribbon << " line " << y;
+    if (!diffusion) continue;
+    for (int e = 0; e < 676; ++e) {
+      ASSERT_EQ(buffers.ErrorA(e), reference.a[e]) << "row A entry " << e << " line " << y;
+      std::int16_t bValue;
+      std::memcpy(&bValue, buffers.errorB.data() + 2 * e, 2);
+      ASSERT_EQ(bValue, reference.b[e]) << "row B entry " << e << " line " << y;
+    }
+  }
+}
+
 TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
   struct Case { int ribbon; bool diffusion; int leftDot; int width; };
   const Case cases[] = {
@@ -217,31 +246,13 @@ TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
   };
   for (const Case& c : cases) {
     const int lines = 120;
-    const auto page = MixedPage(c.width, lines);
-    PageBuffers buffers;
-    LineRenderer renderer;
-    ASSERT_TRUE(renderer.Start(buffers.Page(c.ribbon, c.diffusion, c.leftDot)));
-    testing::ReferencePage reference;
-    reference.ribbon = c.ribbon;
-    reference.diffusion = c.diffusion;
-    reference.leftDot = c.leftDot;
-    std::array<std::uint8_t, kRecordSize> expected{};
-    for (int y = 0; y < lines; ++y) {
-      const std::uint32_t* line = page.data() + static_cast<std::size_t>(y) * c.width;
-      renderer.Render({line, static_cast<std::size_t>(c.width)}, y, buffers.first);
-      reference.Render(line, c.width, y, expected);
-      ASSERT_EQ(buffers.first, expected) << "ribbon " << c.ribbon << " diffusion " << c.diffusion << " line " << y;
-      ASSERT_TRUE(std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
-          << "history, ribbon " << c.ribbon << " line " << y;
-      if (c.diffusion) {
-        for (int e = 0; e < 676; ++e) {
-          ASSERT_EQ(buffers.ErrorA(e), reference.a[e]) << "row A entry " << e << " line " << y;
-          std::int16_t bValue;
-          std::memcpy(&bValue, buffers.errorB.data() + 2 * e, 2);
-          ASSERT_EQ(bValue, reference.b[e]) << "row B entry " << e << " line " << y;
-        }
-      }
-    }
+    ExpectSameAsStepByStep(MixedPage(c.width, lines), c.width, lines, c.ribbon, c.diffusion, c.leftDot);
+  }
+  // A whole card: photo, text, a logo and white space, where the fast steps
+  // for white runs and settled errors do most of the work.
+  const auto card = testing::RealisticCard();
+  for (const Case& c : {Case{1, false, 115, 0}, Case{1, true, 115, 0}, Case{3, true, 115, 0}, Case{5, false, 115, 0}}) {
+    ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, c.ribbon, c.diffusion, c.leftDot);
   }
 }
 
