@@ -97,6 +97,19 @@ TEST_F(DespoolerTest, AKilledWorkersJobIsSentAgainFromTheStart) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
+TEST_F(DespoolerTest, APausedJobWaitsUntilResumed) {
+  DWORD held = Print(h_, "held");
+  ASSERT_TRUE(SetJobW(h_, held, 0, nullptr, JOB_CONTROL_PAUSE));
+  Print(h_, "next");
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, "next");
+  ASSERT_EQ(Jobs(h_).size(), 1u);
+  ASSERT_TRUE(SetJobW(h_, held, 0, nullptr, JOB_CONTROL_RESUME));
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, "nextheld");
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
 TEST_F(DespoolerTest, APortThatStaysBusyLeavesTheJobQueuedInError) {
   platform::ManualClock clock;
   platform::ScopedClock scoped(clock);
