@@ -104,6 +104,7 @@ bool ConvertPage(const SurfaceView& surface, PageWork& w) {
       renderers[p].Render(pixels, i, w.mergers[p].Current());
       if (!w.mergers[p].Push(w.streams[p])) return platform::Fail(ERROR_OUTOFMEMORY);
     }
+    w.lineIndex = i + 1;
   }
   return true;
 }

@@ -57,6 +57,7 @@ struct PageWork {
   std::span<std::uint8_t> historyRows;   // one per print panel, then the dye-sub scratch
   std::span<RecordMerger> mergers;       // one per print panel of the side, started
   std::span<PanelStream> streams;        // the side's print-panel streams
+  std::int32_t lineIndex = 0;            // out: lines converted so far
 };
 
 // Converts every line of the surface. False with the last error set

@@ -130,7 +130,9 @@ bool SendPage(Device& d, const SurfaceView* surface) {
     work.historyRows = d.historyRows.all();
     work.mergers = std::span(d.mergers).first(panels);
     work.streams = streams;
-    if (!ConvertPage(*surface, work)) return false;
+    bool converted = ConvertPage(*surface, work);
+    d.lineIndex = work.lineIndex;
+    if (!converted) return false;
   }
   for (int p = 0; p < panels; ++p) {
     if (!d.mergers[p].Flush(streams[p])) return platform::Fail(ERROR_OUTOFMEMORY);

@@ -200,6 +200,7 @@ TEST(DocumentFlow, CallsOutOfOrderFail) {
   // The page starts white whatever the surface held.
   EXPECT_EQ(*static_cast<std::uint32_t*>(dev.surface->pvScan0), 0xFFFFFFu);
   ASSERT_TRUE(DrvSendPage(dev.surface));
+  EXPECT_EQ(dev.device().lineIndex, 1011);
   EXPECT_TRUE(DrvEndDoc(dev.surface, 0));
 }
 
