@@ -34,9 +34,8 @@ void ExpectGolden(const std::string& name, const std::vector<std::uint8_t>& stre
     std::ofstream(GoldenPath(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
   }
-  std::ifstream in(GoldenPath(name), std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden " << name;
-  std::vector<std::uint8_t> golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> golden = testing::ReadFileBytes(GoldenPath(name));
+  ASSERT_FALSE(golden.empty()) << "missing golden " << name;
   EXPECT_TRUE(golden == stream) << name << " differs from its golden stream";
 }
 

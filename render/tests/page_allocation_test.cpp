@@ -8,9 +8,7 @@
 #include <new>
 
 #include "common/devmode/tests/settings_test_support.h"
-#include "render/core/page_converter.h"
-#include "render/raster/line_renderer.h"
-#include "render/raster/tables.h"
+#include "render/tests/core_page.h"
 #include "render/tests/fake_form_source.h"
 
 namespace {
@@ -48,30 +46,13 @@ TEST(PageAllocation, ConvertingAPageAllocatesNothing) {
     }
     SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height};
 
-    std::vector<std::uint8_t> dither(kDitherTablesSize), history(kHistoryRowSize),
-        errors(2 * kErrorRowSize), gather(kLineGatherSize), scratch(2 * kRecordSize);
-    BuildDitherTables(dither, false);
-    RecordMerger merger;
-    PanelStream stream;
-    PageWork work;
-    work.settings = &s;
-    work.geometry = &g;
-    work.leftDot = 115;
-    work.gather = gather;
-    work.ditherTables = dither;
-    work.errorRows = errors;
-    work.historyRows = history;
-    work.mergers = std::span(&merger, 1);
-    work.streams = std::span(&stream, 1);
-    merger.Start(Record(scratch.data(), kRecordSize), Record(scratch.data() + kRecordSize, kRecordSize), true);
-
+    testing::CorePage page(s, g, 115);
     const long before = g_allocations.load();
-    ASSERT_TRUE(ConvertPage(view, work));
-    ASSERT_TRUE(merger.Flush(stream));
-    const long chunks_added = static_cast<long>(stream.length() / kChunkCapacity);
+    ASSERT_TRUE(page.Convert(view));
+    const long chunks_added = static_cast<long>(page.stream.length() / kChunkCapacity);
     EXPECT_LE(g_allocations.load() - before, 2 * chunks_added)
         << (settings.size() ? *settings.begin() : "defaults");
-    EXPECT_GT(stream.length(), 10 * kRecordSize);  // the page really made records
+    EXPECT_GT(page.stream.length(), 10 * kRecordSize);  // the page really made records
   }
 }
 

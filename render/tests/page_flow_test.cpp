@@ -11,8 +11,7 @@
 #include "platform/base/last_error.h"
 #include "render/core/page_converter.h"
 #include "render/driver/entry_points.h"
-#include "render/raster/line_renderer.h"
-#include "render/raster/tables.h"
+#include "render/tests/core_page.h"
 #include "render/tests/fake_engine.h"
 #include "render/tests/fake_form_source.h"
 #include "render/tests/stream_reader.h"
@@ -97,22 +96,9 @@ std::vector<std::uint8_t> ConvertWide(int black_from, int black_to) {
   testing::FakeFormSource forms;
   Geometry g;
   EXPECT_TRUE(ComputeGeometry(forms, s, g));
-  std::vector<std::uint8_t> dither(kDitherTablesSize), history(kHistoryRowSize), scratch(2 * 386);
-  BuildDitherTables(dither, false);
-  RecordMerger merger;
-  merger.Start(Record(scratch.data(), 386), Record(scratch.data() + 386, 386), true);
-  PanelStream stream;
-  PageWork work;
-  work.settings = &s;
-  work.geometry = &g;
-  work.leftDot = 0;
-  work.ditherTables = dither;
-  work.historyRows = history;
-  work.mergers = std::span(&merger, 1);
-  work.streams = std::span(&stream, 1);
-  EXPECT_TRUE(ConvertPage(view, work));
-  EXPECT_TRUE(merger.Flush(stream));
-  return stream.Bytes();
+  testing::CorePage page(s, g, 0);
+  EXPECT_TRUE(page.Convert(view));
+  return page.stream.Bytes();
 }
 
 TEST(PageConversion, PixelsBeyondThe672ndAreNotPrinted) {

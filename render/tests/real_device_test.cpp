@@ -3,9 +3,6 @@
 // printed card written to a file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
@@ -71,9 +68,7 @@ TEST_F(RealDevice, EngineLoadsTheDriverAndPrintsACard) {
   ASSERT_TRUE(dc->EndDoc());
   dc.reset();
 
-  std::ifstream in(out, std::ios::binary);
-  ASSERT_TRUE(in) << out;
-  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> stream = testing::ReadFileBytes(out);
   std::vector<std::string> blocks = testing::Describe(stream);
   ASSERT_EQ(blocks.size(), 6u);
   EXPECT_EQ(blocks[0], "zero 512");
@@ -100,8 +95,7 @@ TEST_F(RealDevice, ResetBetweenFrontAndBackKeepsTheCard) {
   ASSERT_TRUE(dc->EndDoc());
   dc.reset();
 
-  std::ifstream in(out, std::ios::binary);
-  std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> stream = testing::ReadFileBytes(out);
   // One card: the front drawn before the reset (100 blank lines above it),
   // the back after it, both placed with the new settings' offset.
   EXPECT_EQ(testing::Describe(stream),

@@ -1,6 +1,8 @@
 #include "render/tests/stream_reader.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "platform/base/byte_order.h"
 
@@ -57,6 +59,11 @@ std::string Commands(const std::vector<std::uint8_t>& b) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::vector<Block> ReadBlocks(std::span<const std::uint8_t> s, bool* ok) {
   std::vector<Block> blocks;

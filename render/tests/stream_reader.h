@@ -13,6 +13,9 @@ struct Block {
   std::vector<std::uint8_t> content;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
 // Splits at the block headers; a stream that does not parse yields the
 // blocks before the fault and a last block with the text "BAD" in describe.
 std::vector<Block> ReadBlocks(std::span<const std::uint8_t> stream, bool* ok = nullptr);
