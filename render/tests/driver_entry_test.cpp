@@ -10,6 +10,7 @@
 #include "render/driver/document.h"
 #include "render/driver/entry_points.h"
 #include "render/tests/fake_engine.h"
+#include "render/tests/stream_reader.h"
 
 namespace render {
 namespace {
@@ -273,6 +274,26 @@ TEST(DeviceLifecycle, ResetBetweenFrontAndBackKeepsTheFrontsPanelData) {
   EXPECT_NE(found, engine.written.end());
   EXPECT_EQ(d.pageCount, 2u);
   EXPECT_TRUE(DrvEndDoc(new_dev.surface, 0));
+}
+
+TEST(DeviceLifecycle, ResetToOneSidedSendsTheWaitingFrontWithABlankBack) {
+  FakeEngine engine;
+  SettingsRecord s = With({"dmDuplex=2"});
+  auto old_dev = std::make_unique<TestDevice>(engine, &s);
+  ASSERT_TRUE(DrvStartDoc(old_dev->surface, nullptr, 1));
+  ASSERT_TRUE(DrvStartPage(old_dev->surface));
+  old_dev->Fill(0, 0, 10, 1, 0);
+  ASSERT_TRUE(DrvSendPage(old_dev->surface));
+  ASSERT_TRUE(engine.written.empty());
+
+  SettingsRecord single = With({});
+  TestDevice new_dev(engine, &single);
+  ASSERT_TRUE(DrvResetPDEV(old_dev->pdev, new_dev.pdev));
+  EXPECT_EQ(testing::Describe(engine.written),
+            (std::vector<std::string>{"XZ", "W", "J 2 127", "C3,10,0,0; records 1 (1) c", "F", "j"}));
+  EXPECT_EQ(old_dev->device().jobState & kDocStarted, 0u);
+  EXPECT_EQ(new_dev.device().jobState & kCarryJob, 0u);
+  EXPECT_EQ(new_dev.device().pageCount, 0u);
 }
 
 }  // namespace
