@@ -113,9 +113,14 @@ bool SendJob(const PrinterRow& printer, const Job& job) {
   for (int tries = 0; !port; ++tries) {
     if (Deleted(job.id)) break;
     port = PortSession::Open(printer.name, printer.port);
+    // The job is the port's from the document start on: a delete from now
+    // must reach the monitor, which looks for it in the queue.
+    if (port) MarkJob(job.id, JOB_STATUS_PRINTING, 0);
     if (port && !port->table().pfnStartDocPort(port->handle(), printer_name.data(), job.id, 1,
-                                               reinterpret_cast<BYTE*>(&info)))
+                                               reinterpret_cast<BYTE*>(&info))) {
       port.reset();
+      MarkJob(job.id, 0, JOB_STATUS_PRINTING);
+    }
     if (port) break;
     MarkJob(job.id, JOB_STATUS_ERROR, 0);
     if (tries + 1 >= kMaxTries) {
@@ -126,7 +131,7 @@ bool SendJob(const PrinterRow& printer, const Job& job) {
   }
   bool ok = true, deleted = port == nullptr;
   if (port) {
-    MarkJob(job.id, JOB_STATUS_PRINTING, JOB_STATUS_ERROR);
+    MarkJob(job.id, 0, JOB_STATUS_ERROR);
     std::vector<BYTE> buffer(kChunk);
     while (ok && !deleted) {
       ssize_t n = ::read(file, buffer.data(), buffer.size());

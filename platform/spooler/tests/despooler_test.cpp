@@ -66,6 +66,21 @@ TEST_F(DespoolerTest, ADeletedJobStopsBeingFedAndEndsAtOnce) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
+TEST_F(DespoolerTest, ADeleteDuringTheDocumentStartReachesTheMonitor) {
+  DWORD job = Print(h_, "never sent");
+  DWORD status_seen = 0;
+  PortRecorder::Get().on_start = [&] {
+    EXPECT_TRUE(SetJobW(h_, job, 0, nullptr, JOB_CONTROL_CANCEL));
+    auto jobs = Jobs(h_);
+    status_seen = jobs.empty() ? 0 : jobs[0].status;
+  };
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(status_seen & JOB_STATUS_DELETING, JOB_STATUS_DELETING);
+  EXPECT_TRUE(PortRecorder::Get().data.empty());
+  EXPECT_EQ(Events().at(2), "end");
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
 TEST_F(DespoolerTest, AKilledWorkersJobIsSentAgainFromTheStart) {
   const std::string data = Pattern(4000, 'k');
   DWORD job = Print(h_, data);

@@ -42,6 +42,7 @@ struct PortRecorder {
   std::vector<std::string> events;
   bool busy = false;
   std::function<void(std::size_t total)> on_write;
+  std::function<void()> on_start;
 
   static PortRecorder& Get() {
     static PortRecorder recorder;
@@ -53,6 +54,7 @@ struct PortRecorder {
     events.clear();
     busy = false;
     on_write = nullptr;
+    on_start = nullptr;
   }
   void Event(std::string e) {
     std::lock_guard<std::mutex> lock(mu);
@@ -67,6 +69,7 @@ struct PortRecorder {
   }
   static BOOL StartDoc(HANDLE, WCHAR*, DWORD job, DWORD, BYTE*) {
     Get().Event("start " + std::to_string(job));
+    if (Get().on_start) Get().on_start();
     return TRUE;
   }
   static BOOL Write(HANDLE, BYTE* bytes, DWORD size, DWORD* written) {
