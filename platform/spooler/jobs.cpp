@@ -274,13 +274,20 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   if (level != 0) return Fail(ERROR_INVALID_LEVEL);
   auto* db = Db();
   if (!db) return FALSE;
-  Statement s(db->handle(),
-              "SELECT status, queued, owner_pid FROM jobs WHERE id=?1 AND printer=?2");
-  if (!s.Bind(1, std::int64_t{job_id}).Bind(2, handle->name).Step())
-    return Fail(ERROR_INVALID_PARAMETER);
-  auto status = static_cast<DWORD>(s.Int(0));
-  bool queued = s.Int(1) != 0;
-  std::int64_t owner = s.Int(2);
+  DWORD status = 0;
+  bool queued = false;
+  std::int64_t owner = 0;
+  {
+    // Read and let go before writing: a read left open would pin an old
+    // snapshot and make the write fail instead of wait.
+    Statement s(db->handle(),
+                "SELECT status, queued, owner_pid FROM jobs WHERE id=?1 AND printer=?2");
+    if (!s.Bind(1, std::int64_t{job_id}).Bind(2, handle->name).Step())
+      return Fail(ERROR_INVALID_PARAMETER);
+    status = static_cast<DWORD>(s.Int(0));
+    queued = s.Int(1) != 0;
+    owner = s.Int(2);
+  }
   DWORD set = 0, clear = 0;
   switch (command) {
     case JOB_CONTROL_DELETE:
