@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/spooler/tests/job_helpers.h"
@@ -47,6 +48,30 @@ TEST_F(JobTest, AJobSurvivesTheProcessThatPrintedIt) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].status, 0u);
   EXPECT_EQ(ReadFile(home_.path() + "/spool/" + std::to_string(jobs[0].id) + ".spl"), data);
+  ClosePrinter(h);
+}
+
+TEST_F(JobTest, ProcessesPrintingAtOnceEachGetTheirJobs) {
+  constexpr int kProcesses = 3, kJobs = 5;
+  std::vector<std::unique_ptr<testing_support::ChildProcess>> printers;
+  for (int p = 0; p < kProcesses; ++p) {
+    printers.push_back(std::make_unique<testing_support::ChildProcess>([p] {
+      HANDLE h = nullptr;
+      if (!OpenPrinterA(kPrinter, &h, nullptr)) return 1;
+      for (int j = 0; j < kJobs; ++j)
+        if (!Print(h, Pattern(3000, static_cast<char>('a' + p)))) return 2;
+      return ClosePrinter(h) ? 0 : 3;
+    }));
+  }
+  for (auto& p : printers) EXPECT_EQ(p->Wait(), 0);
+  HANDLE h = Open(PRINTER_ACCESS_USE);
+  auto jobs = Jobs(h);
+  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kProcesses * kJobs));
+  for (const auto& job : jobs) {
+    std::string data = ReadFile(home_.path() + "/spool/" + std::to_string(job.id) + ".spl");
+    ASSERT_EQ(data.size(), 3000u);
+    EXPECT_EQ(data, Pattern(3000, data[0])) << "job " << job.id << " mixed with another";
+  }
   ClosePrinter(h);
 }
 
