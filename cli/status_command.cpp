@@ -2,6 +2,7 @@
 // language monitor reports it. Values the monitor answers are asked afresh
 // (the stored value is set aside first and put back when the printer cannot
 // answer, for example while it prints).
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
+#include "common/errortext/error_texts.h"
 #include "platform/base/errors.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/monitor_loader.h"
@@ -68,6 +70,13 @@ std::vector<std::pair<std::string, std::string>> Fields(const std::string& text)
   return out;
 }
 
+// The title of a printer-error code; empty for "1" (no error) or a code
+// without one.
+std::string ErrorTitle(const std::string& code_text) {
+  if (code_text == "1") return {};
+  return std::string(common::errortext::Lookup(std::atoi(code_text.c_str())).title);
+}
+
 void Show(const std::string& name, bool json) {
   std::string printer_name = PrinterOrDefault(name);
   OpenedPrinter printer(printer_name, PRINTER_ALL_ACCESS);
@@ -88,9 +97,15 @@ void Show(const std::string& name, bool json) {
       } else {
         object[item.value] = text;
       }
+      if (std::string(item.value) == "PrinterError") {
+        std::string title = known ? ErrorTitle(text) : "";
+        object["PrinterErrorTitle"] =
+            title.empty() ? nlohmann::json(nullptr) : nlohmann::json(title);
+      }
       continue;
     }
-    if (std::string(item.value) == "PrinterError" && text == "1") text = "none";
+    if (std::string(item.value) == "PrinterError" && known)
+      text = text == "1" ? "none" : (text + " " + ErrorTitle(text));
     if (item.fielded) {
       std::string words;
       for (const auto& [key, value] : Fields(text))

@@ -196,9 +196,16 @@ TEST_F(SpoolerCommandsTest, StatusAsksTheMonitorAfresh) {
   EXPECT_EQ(status["CardCount"], "answer:CardCount");  // not the stored 5
   EXPECT_EQ(status["SerialNumber"], "answer:SerialNumber");
   EXPECT_TRUE(status["RibbonInfo"].is_object());
+  EXPECT_TRUE(status["PrinterErrorTitle"].is_null());
   Result words = Orvane({"status", "--printer", "Desk"});
   EXPECT_NE(words.out.find("  Printer error: none\n"), std::string::npos) << words.out;
   EXPECT_NE(words.out.find("  Device error: unknown\n"), std::string::npos) << words.out;
+
+  ASSERT_EQ(Orvane({"data", "set", "Desk", "PrinterError", "43"}).status, 0);
+  words = Orvane({"status"});
+  EXPECT_NE(words.out.find("  Printer error: 43 Ribbon Out\n"), std::string::npos) << words.out;
+  status = nlohmann::json::parse(Orvane({"status", "--json"}).out);
+  EXPECT_EQ(status["PrinterErrorTitle"], "Ribbon Out");
 }
 
 }  // namespace
