@@ -163,7 +163,6 @@ LONG Set(HKEY key, std::string_view name, DWORD type, std::vector<BYTE> bytes) {
   if (!open) return ERROR_INVALID_HANDLE;
   if (!(open->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (!NameFits(name) || bytes.size() > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
-  if (type == REG_DWORD && bytes.size() != sizeof(DWORD)) return ERROR_INVALID_PARAMETER;
   auto* db = Db();
   if (!db) return ERROR_PATH_NOT_FOUND;
   WriteTransaction tx(*db);

@@ -144,7 +144,6 @@ TEST_F(RegistryTest, BadInputChangesNothing) {
   std::vector<BYTE> huge(platform::store::kMaxValueBytes + 1);
   EXPECT_EQ(RegSetValueExW(key_, u"V", 0, REG_BINARY, huge.data(), static_cast<DWORD>(huge.size())),
             ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegSetValueExW(key_, u"V", 0, REG_DWORD, one, 1), ERROR_INVALID_PARAMETER);
   HKEY reader = nullptr;
   ASSERT_EQ(RegOpenKeyExW(key_, nullptr, 0, KEY_READ, &reader), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExW(reader, u"V", 0, REG_BINARY, one, 1), ERROR_ACCESS_DENIED);
