@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build demo test test-asan test-tsan format-check bench fuzz-smoke clean
+.PHONY: deps build demo test test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
 
 deps:
 	@bash scripts/setup-deps.sh
@@ -36,6 +36,18 @@ format-check:
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Every fuzz target built with clang and run for 20 seconds from its seeds.
+fuzz-smoke: deps
+	@bash fuzz/tools/smoke.sh
+
+# How far each fuzz target gets over its seeds (clang source-based coverage).
+fuzz-coverage: deps
+	@bash fuzz/tools/coverage.sh
+
+# Runs the benchmarks and writes docs/PERFORMANCE.md.
+bench-report: build
+	@bash scripts/bench-report.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan
