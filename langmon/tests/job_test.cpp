@@ -240,6 +240,29 @@ TEST_F(Job, RequestsFromOtherThreadsStayOffAPrintingDocument) {
   EXPECT_EQ(fake.Unanswered(), ReferenceShift(stream, 3));
 }
 
+TEST(Packet, HeaderParsing) {
+  struct Case {
+    Stream bytes;
+    bool accepted;
+    std::size_t taken;
+    std::uint32_t remaining;
+  } cases[] = {
+      {{}, true, 0, 0},
+      {{0x1B}, true, 0, 0},
+      {{0x1B, 0x5E, 0, 0, 0, 0, 0, 1}, false, 0, 0},
+      {{0x1B, 0x5F, 0x30, 0x30, 0, 0, 1}, true, 0, 0},
+      {{0x1B, 0x5F, 'x', 'y', 0x01, 0x02, 0x03, 0x04, 9}, true, 8, 0x01020304},
+      {{0x1B, 0x5F, 0x30, 0x30, 0xFF, 0xFF, 0xFF, 0xFF}, true, 8, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    CPacketOrv packet;
+    std::size_t taken = 0;
+    EXPECT_EQ(packet.ParseHeader(c.bytes.data(), c.bytes.size(), &taken), c.accepted);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(packet.remaining, c.remaining);
+  }
+}
+
 // A job whose scan takes a scripted number of bytes per call, to reach the
 // case where less is sendable than was carried.
 class ScriptedJob : public CDataPrintJob {
