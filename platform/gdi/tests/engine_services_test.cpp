@@ -18,6 +18,10 @@
 #include "platform/gdi/text_objects.h"
 #include "testing/temp_home.h"
 
+// fontconfig keeps its configuration for the life of the process; the leak
+// checker of sanitizer builds would report it at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using platform::gdi::Rgb;
