@@ -28,9 +28,7 @@ class PrintCommandTest : public ::testing::Test {
  protected:
   // fontconfig keeps its configuration for the life of the program; a
   // sanitizer build of the program must not count that as a leak.
-  void SetUp() override {
-    ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS, 1);
-  }
+  void SetUp() override { ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS, 1); }
 
   Outcome Print(std::vector<std::string> args) {
     args.insert(args.begin(), "print");
