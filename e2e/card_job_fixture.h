@@ -1,0 +1,52 @@
+// A fresh state folder, the device model on its own sockets, and the printer
+// "Orvane" installed on it as the installer does. Jobs stay queued until the
+// test starts a despooler itself, so it can kill it or fault the printer at
+// the moment it wants.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e/child_process.h"
+#include "e2e/sim_process.h"
+#include "testing/temp_home.h"
+
+namespace e2e {
+
+struct QueueState {
+  int jobs = 0;
+  bool spooling = false;
+};
+
+class CardJobTest : public ::testing::Test {
+ protected:
+  static constexpr char kPrinter[] = "Orvane";
+  static constexpr int kJobMs = 120000;  // bound for one card through every fault
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // `orvane print` of a two-sided card with magnetic track 2. The program
+  // may stay to follow its job, so it is returned, not waited for.
+  ChildProcess StartPrint();
+  // Waits until `jobs` jobs are queued and none is still being spooled.
+  bool WaitQueued(int jobs);
+  // `orvane spool-worker` for the printer.
+  ChildProcess StartWorker();
+  QueueState Queue();
+  // A stored printer-data value as text (without its NUL); empty when none.
+  std::string Stored(const std::string& value);
+  std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
+
+  testing_support::TempHome home_;
+  std::unique_ptr<SimProcess> sim_;
+
+ private:
+  std::string old_worker_;
+  bool had_worker_ = false;
+  int runs_ = 0;
+};
+
+}  // namespace e2e
