@@ -95,6 +95,14 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   const std::string track2 = std::string("\x1B\x00\x02m2", 5);
   EXPECT_NE(both.find(track2), std::string::npos) << "track 2 command missing";
   EXPECT_EQ(single.find(track2), std::string::npos);
+
+  // Ordinary text is drawn by the engine into the card's panels.
+  const Outcome text =
+      Print({"--to-file", out_, "--text", "40,40,14,Name, First", kImages + "/red_blue.png"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string named = Read(out_);
+  EXPECT_GT(Blocks(named), 2);
+  EXPECT_NE(named, single);
 }
 
 TEST_F(PrintCommandTest, UsesTheChosenPrinterAndSendsPassThroughData) {
