@@ -45,8 +45,20 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   // History reads are masked to 0..31 so a dirty row cannot index past a table.
   unsigned left = h[-1] & 31u, centre = h[0] & 31u;
   for (int i = 0; i < n;) {
-    if ((i & 7) == 0 && (left | centre) == 0 && i + 8 <= n && White8(px + i) && AllZero(h + i + 1, 8)) {
-      std::memcpy(out + i, &kLevelOnes, 8);  // white on cold history: level 1, history stays 0
+    if ((i & 7) == 0 && i + 8 <= n && White8(px + i)) {
+      if ((left | centre) == 0 && AllZero(h + i + 1, 8)) {
+        std::memcpy(out + i, &kLevelOnes, 8);  // white on cold history: level 1, history stays 0
+      } else {
+        // White on warm history: never a dot (no threshold is 0), so only
+        // the neighbours' history decides between level 1 and 0.
+        for (int k = i; k < i + 8; ++k) {
+          const unsigned right = h[k + 1] & 31u;
+          out[k] = table[0][HistorySum<kBlended>(left, centre, right, false)];
+          left = centre / 2;
+          h[k] = static_cast<std::uint8_t>(left);
+          centre = right;
+        }
+      }
       i += 8;
       ink.After(i);
       continue;
