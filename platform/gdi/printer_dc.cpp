@@ -98,10 +98,17 @@ BOOL PrinterDC::EndDoc() {
   return EndDocPrinter(printer_);
 }
 
+// The spooler counts the job's pages; the driver's own page calls come
+// inside them.
 BOOL PrinterDC::StartPage() {
   if (!in_doc_ || in_page_) return Fail(ERROR_INVALID_PARAMETER);
+  if (!StartPagePrinter(printer_)) return FALSE;
   auto start = device_->driver().Get<PFN_DrvStartPage>(INDEX_DrvStartPage);
-  if (start && !start(device_->surface())) return FALSE;
+  if (start && !start(device_->surface())) {
+    const DWORD error = GetLastError();
+    EndPagePrinter(printer_);
+    return Fail(error);
+  }
   in_page_ = true;
   return TRUE;
 }
@@ -110,7 +117,11 @@ BOOL PrinterDC::EndPage() {
   if (!in_page_) return Fail(ERROR_INVALID_PARAMETER);
   in_page_ = false;
   auto send = device_->driver().Get<PFN_DrvSendPage>(INDEX_DrvSendPage);
-  return send ? send(device_->surface()) : TRUE;
+  const BOOL sent = send ? send(device_->surface()) : TRUE;
+  const DWORD error = GetLastError();
+  const BOOL ended = EndPagePrinter(printer_);
+  if (!sent) return Fail(error);
+  return ended;
 }
 
 BOOL PrinterDC::Reset(const DEVMODEW* settings) {

@@ -136,6 +136,34 @@ TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
   EXPECT_EQ(Output(), "PAGE\n");
 }
 
+TEST_F(PrinterDCTest, AQueuedJobCountsItsPages) {
+  struct KeepQueued {  // no despooler: the job stays in the queue
+    KeepQueued() { ::setenv("ORVANE_SPOOL_WORKER", "none", 1); }
+    ~KeepQueued() { ::unsetenv("ORVANE_SPOOL_WORKER"); }
+  } keep;
+  {
+    auto dc = PrinterDC::Create(u"Card", nullptr);
+    ASSERT_TRUE(dc);
+    ASSERT_TRUE(dc->StartDoc(u"Queued"));
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(dc->StartPage());
+      ASSERT_TRUE(dc->EndPage());
+    }
+    ASSERT_TRUE(dc->EndDoc());
+  }
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, nullptr));
+  std::vector<std::uint64_t> buffer(256);
+  DWORD needed = 0, returned = 0;
+  ASSERT_TRUE(EnumJobsW(printer, 0, 8, 1, reinterpret_cast<BYTE*>(buffer.data()), buffer.size() * 8,
+                        &needed, &returned));
+  ClosePrinter(printer);
+  ASSERT_EQ(returned, 1u);
+  const auto* job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  EXPECT_EQ(job->TotalPages, 2u);
+  EXPECT_EQ(platform::ToUtf8(job->pDocument), "Queued");
+}
+
 TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
   auto dc = OpenPage(u"Colours");
   ASSERT_TRUE(dc);
