@@ -19,11 +19,14 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Unit and integration tests under AddressSanitizer and UBSan.
+# System libraries' process-lifetime caches are suppressed (scripts/lsan.supp);
+# the build runs sanitized generators too, so the options apply to it as well.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 test-asan: deps
 	@cmake -S . -B build-asan $(CMAKE_FLAGS) -DORVANE_SANITIZE=address,undefined >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
+	@cd build-asan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The port list, channel and spooler tests under ThreadSanitizer.
 test-tsan: deps
