@@ -30,7 +30,15 @@ struct Device {
 std::vector<std::unique_ptr<Device>> g_devices;
 std::string g_log;
 std::vector<std::uint8_t> g_page;  // last sent page, top line first
-int g_fail_enable = 0;             // make the next DrvEnablePDEV fail
+std::string g_fail;                // the next call of this name fails
+
+// Whether a planned failure hits this call; it then sets the last error.
+bool Failing(const std::string& call, DWORD error) {
+  if (g_fail != call) return false;
+  g_fail.clear();
+  SetLastError(error);
+  return true;
+}
 
 void Log(const std::string& line) { g_log += line + "\n"; }
 
@@ -40,11 +48,7 @@ DHPDEV EnablePDEV(DEVMODEW* dm, WCHAR*, ULONG, HSURF*, ULONG caps_size, ULONG* c
                   ULONG info_size, DEVINFO* info, HDEV, WCHAR* name, HANDLE printer) {
   Log("EnablePDEV name=" + platform::ToUtf8(name) + " devmode=" + (dm ? "yes" : "no") +
       " caps=" + std::to_string(caps_size) + " info=" + std::to_string(info_size));
-  if (g_fail_enable) {
-    --g_fail_enable;
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
+  if (Failing("EnablePDEV", ERROR_INVALID_DATA)) return nullptr;
   GDIINFO gi{};
   gi.ulHorzRes = kWidth;
   gi.ulVertRes = kHeight;
@@ -100,7 +104,7 @@ BOOL StartDoc(SURFOBJ* so, WCHAR* name, DWORD job) {
 
 BOOL EndDoc(SURFOBJ*, FLONG) {
   Log("EndDoc");
-  return TRUE;
+  return !Failing("EndDoc", ERROR_WRITE_FAULT);
 }
 
 BOOL StartPage(SURFOBJ* so) {
@@ -190,4 +194,4 @@ FAKE_EXPORT const std::uint8_t* FakeDriverPage(LONG* width, LONG* height) {
   *height = kHeight;
   return g_page.empty() ? nullptr : g_page.data();
 }
-FAKE_EXPORT void FakeDriverFailNextEnable() { g_fail_enable = 1; }
+FAKE_EXPORT void FakeDriverFailNext(const char* call) { g_fail = call; }

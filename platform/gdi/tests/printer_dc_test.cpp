@@ -37,7 +37,7 @@ struct FakeDriver {
     clear = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverClear"));
     page =
         reinterpret_cast<const std::uint8_t* (*)(LONG*, LONG*)>(::dlsym(handle, "FakeDriverPage"));
-    fail_next_enable = reinterpret_cast<void (*)()>(::dlsym(handle, "FakeDriverFailNextEnable"));
+    fail_next = reinterpret_cast<void (*)(const char*)>(::dlsym(handle, "FakeDriverFailNext"));
   }
   ~FakeDriver() {
     if (handle) ::dlclose(handle);
@@ -46,7 +46,7 @@ struct FakeDriver {
   const char* (*log)() = nullptr;
   void (*clear)() = nullptr;
   const std::uint8_t* (*page)(LONG*, LONG*) = nullptr;
-  void (*fail_next_enable)() = nullptr;
+  void (*fail_next)(const char* call) = nullptr;
 };
 
 class PrinterDCTest : public ::testing::Test {
@@ -85,6 +85,21 @@ class PrinterDCTest : public ::testing::Test {
   }
 
   std::string Log() const { return fake_.log(); }
+  // Jobs of "Card" at level 1 into the buffer; their number.
+  static DWORD Jobs(std::vector<std::uint64_t>& buffer) {
+    HANDLE printer = nullptr;
+    DWORD needed = 0, returned = 0;
+    if (!OpenPrinterW(u"Card", &printer, nullptr)) return ~0u;
+    const BOOL ok = EnumJobsW(printer, 0, 8, 1, reinterpret_cast<BYTE*>(buffer.data()),
+                              static_cast<DWORD>(buffer.size() * 8), &needed, &returned);
+    ClosePrinter(printer);
+    return ok ? returned : ~0u;
+  }
+  // No despooler while it lives: an ended job stays in the queue.
+  struct KeepQueued {
+    KeepQueued() { ::setenv("ORVANE_SPOOL_WORKER", "none", 1); }
+    ~KeepQueued() { ::unsetenv("ORVANE_SPOOL_WORKER"); }
+  };
   static std::string EnableLog() {
     return "EnablePDEV name=Card devmode=no caps=304 info=" + std::to_string(sizeof(DEVINFO)) +
            "\nCompletePDEV\nEnableSurface\n";
@@ -137,10 +152,7 @@ TEST_F(PrinterDCTest, ADocumentRunsTheDriverInOrderAndWritesTheJob) {
 }
 
 TEST_F(PrinterDCTest, AQueuedJobCountsItsPages) {
-  struct KeepQueued {  // no despooler: the job stays in the queue
-    KeepQueued() { ::setenv("ORVANE_SPOOL_WORKER", "none", 1); }
-    ~KeepQueued() { ::unsetenv("ORVANE_SPOOL_WORKER"); }
-  } keep;
+  KeepQueued keep;
   {
     auto dc = PrinterDC::Create(u"Card", nullptr);
     ASSERT_TRUE(dc);
@@ -151,17 +163,25 @@ TEST_F(PrinterDCTest, AQueuedJobCountsItsPages) {
     }
     ASSERT_TRUE(dc->EndDoc());
   }
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, nullptr));
   std::vector<std::uint64_t> buffer(256);
-  DWORD needed = 0, returned = 0;
-  ASSERT_TRUE(EnumJobsW(printer, 0, 8, 1, reinterpret_cast<BYTE*>(buffer.data()), buffer.size() * 8,
-                        &needed, &returned));
-  ClosePrinter(printer);
-  ASSERT_EQ(returned, 1u);
+  ASSERT_EQ(Jobs(buffer), 1u);
   const auto* job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
   EXPECT_EQ(job->TotalPages, 2u);
   EXPECT_EQ(platform::ToUtf8(job->pDocument), "Queued");
+}
+
+TEST_F(PrinterDCTest, ACardTheDriverCannotFinishNeverReachesTheQueue) {
+  KeepQueued keep;
+  auto dc = PrinterDC::Create(u"Card", nullptr);
+  ASSERT_TRUE(dc);
+  ASSERT_TRUE(dc->StartDoc(u"Broken card"));
+  ASSERT_TRUE(dc->StartPage());
+  ASSERT_TRUE(dc->EndPage());
+  fake_.fail_next("EndDoc");
+  EXPECT_FALSE(dc->EndDoc());
+  EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+  std::vector<std::uint64_t> buffer(256);
+  EXPECT_EQ(Jobs(buffer), 0u);
 }
 
 TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
@@ -244,7 +264,7 @@ TEST_F(PrinterDCTest, ResetMakesTheNewDeviceFirstAndContinuesTheDocument) {
                        "ResetPDEV\nDisableSurface\nDisablePDEV\n"
                        "StartDoc name=Two job=set device=yes\n");
   fake_.clear();
-  fake_.fail_next_enable();
+  fake_.fail_next("EnablePDEV");
   EXPECT_FALSE(dc->Reset(nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
   ASSERT_TRUE(dc->StartPage());  // the old device carries on
