@@ -96,6 +96,12 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   EXPECT_NE(both.find(track2), std::string::npos) << "track 2 command missing";
   EXPECT_EQ(single.find(track2), std::string::npos);
 
+  // A landscape card is drawn on the driver's landscape surface.
+  const Outcome landscape =
+      Print({"--to-file", out_, "--landscape", kImages + "/red_blue_then_green.pdf"});
+  ASSERT_EQ(landscape.status, 0) << landscape.err;
+  EXPECT_GT(Blocks(Read(out_)), 2);
+
   // Ordinary text is drawn by the engine into the card's panels.
   const Outcome text =
       Print({"--to-file", out_, "--text", "40,40,14,Name, First", kImages + "/red_blue.png"});
