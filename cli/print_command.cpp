@@ -213,19 +213,19 @@ struct TextLine {
   std::string text;
 };
 
-TextLine ParseText(const std::string& spec) {
+TextLine ParseText(const std::string& arg) {
   // X,Y,SIZE,TEXT: the text itself may hold commas.
-  std::size_t a = spec.find(','), b = a == std::string::npos ? a : spec.find(',', a + 1);
-  std::size_t c = b == std::string::npos ? b : spec.find(',', b + 1);
+  std::size_t a = arg.find(','), b = a == std::string::npos ? a : arg.find(',', a + 1);
+  std::size_t c = b == std::string::npos ? b : arg.find(',', b + 1);
   try {
     if (c == std::string::npos) throw std::invalid_argument("fields");
-    TextLine line{{std::stoi(spec.substr(0, a)), std::stoi(spec.substr(a + 1, b - a - 1))},
-                  std::stod(spec.substr(b + 1, c - b - 1)),
-                  spec.substr(c + 1)};
+    TextLine line{{std::stoi(arg.substr(0, a)), std::stoi(arg.substr(a + 1, b - a - 1))},
+                  std::stod(arg.substr(b + 1, c - b - 1)),
+                  arg.substr(c + 1)};
     if (!(line.points > 0) || line.points > 500) throw std::invalid_argument("size");
     return line;
   } catch (const std::exception&) {
-    Stop("--text wants X,Y,SIZE,TEXT with a size in points, not \"" + spec + "\"", 2);
+    Stop("--text wants X,Y,SIZE,TEXT with a size in points, not \"" + arg + "\"", 2);
   }
 }
 
@@ -266,8 +266,8 @@ void Check(BOOL ok, const std::string& what) {
 void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageSource& front) {
   Check(dc.DrawImage(front, Fit(dc.PageSize(), front)), "cannot draw " + o.front);
   platform::gdi::TextFont font;
-  for (const std::string& spec : o.texts) {
-    const TextLine line = ParseText(spec);
+  for (const std::string& arg : o.texts) {
+    const TextLine line = ParseText(arg);
     font.pixel_size = dc.PointsToPixels(line.points);
     Check(dc.DrawText(line.at, font, line.text), "cannot draw the text \"" + line.text + "\"");
   }
@@ -293,7 +293,7 @@ void Print(const PrintOptions& o) {
   const auto [front_page, back_page] = PageNumbers(o.pages);
   auto front = OpenImage(o.front, front_page);
   auto back = o.back.empty() ? nullptr : OpenImage(o.back, back_page);
-  for (const std::string& spec : o.texts) ParseText(spec);  // bad specs stop before printing
+  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
 
   TemporaryPrinter temporary;
   const std::u16string name = ChoosePrinter(o, temporary);
