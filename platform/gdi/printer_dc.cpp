@@ -32,6 +32,26 @@ bool DriverFiles(HANDLE printer, std::string* path, std::string* ui_module) {
   return true;
 }
 
+// The printer's default settings record, as the spooler keeps it; empty when
+// it has none or the record does not fit the answer it came in.
+std::vector<std::uint8_t> DefaultSettings(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_2W)) return {};
+  std::vector<std::uint64_t> buffer((needed + 7) / 8);
+  auto* bytes = reinterpret_cast<BYTE*>(buffer.data());
+  if (!GetPrinterW(printer, 2, bytes, needed, &needed)) return {};
+  const auto* dm = reinterpret_cast<const std::uint8_t*>(
+      reinterpret_cast<const PRINTER_INFO_2W*>(bytes)->pDevMode);
+  if (!dm || dm < bytes || dm >= bytes + needed ||
+      static_cast<std::size_t>(bytes + needed - dm) < kDevmodeWSizeOffset + 4) {
+    return {};
+  }
+  const std::size_t size = DevmodeSize(reinterpret_cast<const DEVMODEW*>(dm));
+  if (size > static_cast<std::size_t>(bytes + needed - dm)) return {};
+  return {dm, dm + size};
+}
+
 }  // namespace
 
 std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
@@ -46,6 +66,10 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
   if (!DriverFiles(dc->printer_, &path, &ui_module)) return nullptr;
   dc->driver_ = DriverLibrary::Load(path);
   if (!dc->driver_) return nullptr;
+  // Without a record of its own the application gets the printer's defaults.
+  std::vector<std::uint8_t> defaults;
+  if (!settings) defaults = DefaultSettings(dc->printer_);
+  if (!defaults.empty()) settings = reinterpret_cast<const DEVMODEW*>(defaults.data());
   dc->device_ = DriverDevice::Enable(dc->driver_, dc->printer_, dc->name_, settings);
   if (!dc->device_) return nullptr;
   dc->events_ = DocumentEvents::Load(ui_module);

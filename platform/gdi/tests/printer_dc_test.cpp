@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/byte_order.h"
+#include "platform/base/devmode.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -271,6 +273,25 @@ TEST_F(PrinterDCTest, ResetMakesTheNewDeviceFirstAndContinuesTheDocument) {
   ASSERT_TRUE(dc->EndPage());
   ASSERT_TRUE(dc->EndDoc());
   EXPECT_EQ(Output(), "PAGE\nPAGE\n");
+}
+
+TEST_F(PrinterDCTest, WithoutARecordTheDriverGetsThePrintersDefaults) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Card", &printer, &admin));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<std::uint64_t> info((needed + 7) / 8);
+  ASSERT_TRUE(GetPrinterW(printer, 2, reinterpret_cast<BYTE*>(info.data()), needed, &needed));
+  std::vector<std::uint8_t> record(220);
+  platform::StoreLE16(record.data() + platform::kDevmodeWSizeOffset, 220);
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
+      reinterpret_cast<DEVMODEW*>(record.data());
+  ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(info.data()), 0)) << GetLastError();
+  ClosePrinter(printer);
+
+  ASSERT_TRUE(PrinterDC::Create(u"Card", nullptr));
+  EXPECT_EQ(Log().find("EnablePDEV name=Card devmode=yes"), 0u) << Log();
 }
 
 TEST_F(PrinterDCTest, FailuresAreReported) {
