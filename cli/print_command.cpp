@@ -104,17 +104,10 @@ const devmode::FormResolver kNoResolve = [](devmode::SettingsRecord&) { return t
 // The printer's default record when it has one of ours, else model defaults.
 devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
   devmode::SettingsRecord record(devmode::Form::Wide);
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<std::uint64_t> buffer((needed + 7) / 8);
-  auto* bytes = reinterpret_cast<BYTE*>(buffer.data());
-  if (needed && GetPrinterW(printer, 2, bytes, needed, &needed)) {
-    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(bytes)->pDevMode;
-    if (dm && platform::DevmodeSize(dm) == record.size()) {
-      const auto* p = reinterpret_cast<const std::uint8_t*>(dm);
-      std::copy(p, p + record.size(), record.bytes().begin());
-      return record;
-    }
+  const std::vector<std::uint8_t> stored = platform::gdi::PrinterDefaultSettings(printer);
+  if (stored.size() == record.size()) {
+    std::copy(stored.begin(), stored.end(), record.bytes().begin());
+    return record;
   }
   if (!devmode::BuildDefaultSettings(kNoResolve, record, name))
     Stop("cannot build the settings: " + LastErrorText());

@@ -32,9 +32,9 @@ bool DriverFiles(HANDLE printer, std::string* path, std::string* ui_module) {
   return true;
 }
 
-// The printer's default settings record, as the spooler keeps it; empty when
-// it has none or the record does not fit the answer it came in.
-std::vector<std::uint8_t> DefaultSettings(HANDLE printer) {
+}  // namespace
+
+std::vector<std::uint8_t> PrinterDefaultSettings(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed < sizeof(PRINTER_INFO_2W)) return {};
@@ -52,8 +52,6 @@ std::vector<std::uint8_t> DefaultSettings(HANDLE printer) {
   return {dm, dm + size};
 }
 
-}  // namespace
-
 std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
                                              const DEVMODEW* settings) {
   auto dc = std::make_unique<PrinterDC>(Key{});
@@ -68,7 +66,7 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
   if (!dc->driver_) return nullptr;
   // Without a record of its own the application gets the printer's defaults.
   std::vector<std::uint8_t> defaults;
-  if (!settings) defaults = DefaultSettings(dc->printer_);
+  if (!settings) defaults = PrinterDefaultSettings(dc->printer_);
   if (!defaults.empty()) settings = reinterpret_cast<const DEVMODEW*>(defaults.data());
   dc->device_ = DriverDevice::Enable(dc->driver_, dc->printer_, dc->name_, settings);
   if (!dc->device_) return nullptr;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/color.h"
 #include "platform/gdi/ddi.h"
@@ -25,6 +26,10 @@ struct TextOptions {
   Rgb color{0, 0, 0};
   Rgb background{255, 255, 255};
 };
+
+// The printer's default settings record as the spooler keeps it; empty when
+// it has none or the record does not fit the answer it came in.
+std::vector<std::uint8_t> PrinterDefaultSettings(HANDLE printer);
 
 class PrinterDC {
   struct Key {};
