@@ -90,4 +90,11 @@ std::string CardJobTest::Stored(const std::string& value) {
   return text;
 }
 
+void CardJobTest::Forget(const std::string& value) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(kPrinter, &printer, nullptr)) return;
+  DeletePrinterDataA(printer, value.c_str());
+  ClosePrinter(printer);
+}
+
 }  // namespace e2e

@@ -38,6 +38,7 @@ class CardJobTest : public ::testing::Test {
   QueueState Queue();
   // A stored printer-data value as text (without its NUL); empty when none.
   std::string Stored(const std::string& value);
+  void Forget(const std::string& value);
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
 
   testing_support::TempHome home_;
