@@ -21,7 +21,7 @@ using PFN_DrvDocumentPropertiesA = LONG (*)(void* window, HANDLE printer,
 }
 
 // Document events the application side reports to the module.
-inline constexpr int DOCUMENTEVENT_STARTDOCPOST = 11;
+inline constexpr int DOCUMENTEVENT_STARTDOCPOST = 13;
 using PFN_DrvDocumentEvent = int (*)(HANDLE printer, void* hdc, int escape, ULONG in_size,
                                      void* in, ULONG out_size, void* out);
 
