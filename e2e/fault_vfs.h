@@ -1,0 +1,19 @@
+// SQLite errors on demand for the store, from outside it: a file layer over
+// the default one that fails the n-th write (an I/O error or a full disk) or
+// refuses every write lock from the n-th on (busy), with the busy wait's
+// sleeps skipped. Everything else passes straight through.
+#pragma once
+
+namespace e2e {
+
+enum class StoreFault { kBusy, kIoError, kDiskFull };
+
+// Makes the fault layer the process's default; connections opened after this
+// use it. Idempotent.
+void InstallFaultVfs();
+// The n-th fault point from now (1 = the next) fails.
+void ArmStoreFault(StoreFault fault, int nth);
+// Back to passing everything through; true when the armed fault fired.
+bool DisarmStoreFault();
+
+}  // namespace e2e
