@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm
   libcupsfilters-dev
+  libcups2-dev
 )
 
 missing=()

@@ -1,0 +1,128 @@
+// One CR-80 side of the realistic card, in one run: our threshold matrix,
+// error diffusion and dye-sub paths from 32-bit surface to merged line
+// records; the ordered-plus-error dither CUPS raster drivers use
+// (cupsDitherLine of libcupsfilters, 16 output levels like our head dots)
+// fed the same surface turned grey by the same luminance rule; and a plain
+// memcpy of the surface, the bound nothing beats. scripts/bench-report.sh
+// puts the ratios beside the sides per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "render/raster/line_renderer.h"
+#include "render/raster/record_merger.h"
+#include "render/raster/tables.h"
+#include "render/raster/tests/page_buffers.h"
+#include "render/raster/tests/sample_card.h"
+
+// The CUPS header defines min and max as macros; keep them out of ours.
+#include <cupsfilters/driver.h>
+#undef min
+#undef max
+
+namespace {
+
+using render::testing::kCardLines;
+using render::testing::kCardPixels;
+
+const std::vector<std::uint32_t>& Card() {
+  static const std::vector<std::uint32_t> card = render::testing::RealisticCard();
+  return card;
+}
+
+void CountSides(benchmark::State& state) {
+  state.counters["sides/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Records go into one buffer reserved up front, as the panel stream does.
+class RecordBuffer final : public render::ByteSink {
+ public:
+  RecordBuffer() : bytes_(static_cast<std::size_t>(kCardLines) * render::kRecordSize) {}
+  bool Append(std::span<const std::uint8_t> chunk) override {
+    std::memcpy(bytes_.data() + used_, chunk.data(), chunk.size());
+    used_ += chunk.size();
+    return true;
+  }
+  std::size_t TakeUsed() { return std::exchange(used_, 0); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+enum OurPath { kMatrix = 0, kDiffusion = 1, kDyeSub = 2 };
+
+void BM_Ours(benchmark::State& state, OurPath path) {
+  const std::vector<std::uint32_t>& card = Card();
+  render::testing::PageBuffers buffers;
+  const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
+  RecordBuffer out;
+  render::LineRenderer lines;
+  render::RecordMerger merger;
+  for (auto _ : state) {
+    for (auto* row : {&buffers.history, &buffers.errorA, &buffers.errorB}) {
+      std::fill(row->begin(), row->end(), 0);
+    }
+    lines.Start(page);
+    merger.Start(buffers.first, buffers.second, lines.resin());
+    for (int y = 0; y < kCardLines; ++y) {
+      lines.Render({card.data() + static_cast<std::size_t>(y) * kCardPixels, kCardPixels}, y,
+                   merger.Current());
+      merger.Push(out);
+    }
+    merger.Flush(out);
+    benchmark::DoNotOptimize(out.TakeUsed());
+  }
+  CountSides(state);
+}
+
+void BM_CupsDitherLine(benchmark::State& state) {
+  const std::vector<std::uint32_t>& card = Card();
+  std::vector<float> levels(16);
+  for (int i = 0; i < 16; ++i) levels[i] = static_cast<float>(i) / 15.0f;
+  std::unique_ptr<cups_lut_t, void (*)(cups_lut_t*)> lut(cupsLutNew(16, levels.data()),
+                                                          cupsLutDelete);
+  std::unique_ptr<cups_dither_t, void (*)(cups_dither_t*)> dither(cupsDitherNew(kCardPixels),
+                                                                  cupsDitherDelete);
+  if (!lut || !dither) {
+    state.SkipWithError("libcupsfilters refused the table or the dither");
+    return;
+  }
+  std::vector<short> grey(kCardPixels);
+  std::vector<unsigned char> dots(kCardPixels);
+  for (auto _ : state) {
+    for (int y = 0; y < kCardLines; ++y) {
+      const std::uint32_t* row = card.data() + static_cast<std::size_t>(y) * kCardPixels;
+      // Ink 0..255 by our luminance rule, widened to the table's 0..4095.
+      for (int x = 0; x < kCardPixels; ++x) {
+        grey[x] = static_cast<short>(render::Ink(row[x]) * CUPS_MAX_LUT / 255);
+      }
+      cupsDitherLine(dither.get(), lut.get(), grey.data(), 1, dots.data());
+      benchmark::DoNotOptimize(dots.data());
+    }
+  }
+  CountSides(state);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::vector<std::uint32_t>& card = Card();
+  std::vector<std::uint32_t> copy(card.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), card.data(), card.size() * sizeof card[0]);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  CountSides(state);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Ours, matrix, kMatrix)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Ours, diffusion, kDiffusion)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Ours, dyesub, kDyeSub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CupsDitherLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
