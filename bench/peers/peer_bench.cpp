@@ -55,27 +55,38 @@ class RecordBuffer final : public render::ByteSink {
 
 enum OurPath { kMatrix = 0, kDiffusion = 1, kDyeSub = 2 };
 
-void BM_Ours(benchmark::State& state, OurPath path) {
-  const std::vector<std::uint32_t>& card = Card();
-  render::testing::PageBuffers buffers;
-  const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
-  RecordBuffer out;
-  render::LineRenderer lines;
-  render::RecordMerger merger;
-  for (auto _ : state) {
+// One side as the driver renders a panel: fresh rows, then every line
+// rendered into the merger's current record and pushed on.
+struct OurSide {
+  explicit OurSide(OurPath path)
+      : page(buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115)) {}
+
+  std::size_t Render(const std::vector<std::uint32_t>& card) {
     for (auto* row : {&buffers.history, &buffers.errorA, &buffers.errorB}) {
       std::fill(row->begin(), row->end(), 0);
     }
     lines.Start(page);
     merger.Start(buffers.first, buffers.second, lines.resin());
-    for (int y = 0; y < kCardLines; ++y) {
-      lines.Render({card.data() + static_cast<std::size_t>(y) * kCardPixels, kCardPixels}, y,
-                   merger.Current());
+    const std::uint32_t* row = card.data();
+    for (int y = 0; y < kCardLines; ++y, row += kCardPixels) {
+      lines.Render({row, kCardPixels}, y, merger.Current());
       merger.Push(out);
     }
     merger.Flush(out);
-    benchmark::DoNotOptimize(out.TakeUsed());
+    return out.TakeUsed();
   }
+
+  render::testing::PageBuffers buffers;
+  render::RasterPage page;
+  RecordBuffer out;
+  render::LineRenderer lines;
+  render::RecordMerger merger;
+};
+
+void BM_Ours(benchmark::State& state, OurPath path) {
+  const std::vector<std::uint32_t>& card = Card();
+  auto side = std::make_unique<OurSide>(path);
+  for (auto _ : state) benchmark::DoNotOptimize(side->Render(card));
   CountSides(state);
 }
 
