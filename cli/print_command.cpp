@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/print_followup.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
 #include "install/installer.h"
@@ -39,6 +40,7 @@ struct PrintOptions {
   std::string ribbon, dither, card;
   int copies = 0;
   bool landscape = false;
+  bool no_wait = false;
   std::string tracks[3];
   std::vector<std::string> sets, texts;
 };
@@ -298,6 +300,8 @@ void Print(const PrintOptions& o) {
   ClosePrinter(printer);
   ApplySettings(Assignments(o), name, settings);
 
+  std::string error;
+  if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
   if (!dc)
     Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
@@ -314,6 +318,11 @@ void Print(const PrintOptions& o) {
     Check(dc->EndPage(), "cannot print the back");
   }
   Check(dc->EndDoc(), "cannot finish the job");
+  if (o.to_file.empty()) {
+    const DWORD job = dc->job_id();
+    dc.reset();
+    if (int status = FollowQueuedCard(name, job, !o.no_wait); status != 0) ExitWith(status);
+  }
 }
 
 }  // namespace
@@ -324,6 +333,7 @@ void AddPrintCommand(CLI::App& app) {
   cmd->add_option("FRONT", o->front, "Front image")->required();
   cmd->add_option("BACK", o->back, "Back image; prints both sides");
   cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file");
+  cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
   cmd->add_option("--printer", o->printer, "Printer (default: the default printer)");
   cmd->add_option("--pages", o->pages, "PDF pages for the front and back: FRONT[,BACK]");
   cmd->add_option("--set", o->sets, "Settings field NAME[.INDEX]=VALUE (repeatable)");

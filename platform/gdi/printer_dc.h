@@ -50,6 +50,8 @@ class PrinterDC {
   const GDIINFO& Caps() const { return device_->caps(); }
   const SURFOBJ& Surface() const { return *device_->surface(); }
   HANDLE printer() const { return printer_; }
+  // The spooler job of the document in progress or last ended, 0 for none.
+  DWORD job_id() const { return job_; }
   // A font size in points as pixels of this device.
   double PointsToPixels(double points) const;
 

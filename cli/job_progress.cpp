@@ -1,0 +1,111 @@
+#include "cli/job_progress.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "common/errortext/error_texts.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/spooler/spooler.h"
+
+namespace cli {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) { g_interrupted = 1; }
+
+struct JobState {
+  bool present = false;
+  DWORD status = 0;
+};
+
+JobState FindJob(HANDLE printer, DWORD job_id) {
+  DWORD needed = 0, returned = 0;
+  EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 ||
+      !EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &returned))
+    return {};
+  auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < returned; ++i)
+    if (jobs[i].JobId == job_id) return {true, jobs[i].Status};
+  return {};
+}
+
+// A stored status value as a number; `fallback` when it is missing.
+long StoredNumber(HANDLE printer, const char16_t* name, long fallback) {
+  BYTE data[64] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, name, &type, data, sizeof data - 1, &needed) != ERROR_SUCCESS)
+    return fallback;
+  char* end = nullptr;
+  long value = std::strtol(reinterpret_cast<const char*>(data), &end, 10);
+  return end == reinterpret_cast<const char*>(data) ? fallback : value;
+}
+
+const char* Phase(DWORD status) {
+  if (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return "cancelling";
+  if (status & JOB_STATUS_PRINTING) return "sending and printing";
+  if (status & JOB_STATUS_SPOOLING) return "spooling";
+  return "waiting for the printer";
+}
+
+}  // namespace
+
+JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) {
+  std::u16string name = platform::ToWide(printer_name);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  if (!OpenPrinterW(name.c_str(), &printer, &access)) return JobOutcome::kFailed;
+
+  g_interrupted = 0;
+  auto previous = std::signal(SIGINT, OnInterrupt);
+  bool cancel_sent = false, seen_cancel = false;
+  long shown_error = 1;
+  std::string last_line;
+  for (;;) {
+    JobState job = FindJob(printer, job_id);
+    if (!job.present) break;
+    seen_cancel |= (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
+    if ((job.status & JOB_STATUS_ERROR) && !seen_cancel) {
+      // The despooler gave up on the port; the job waits in the queue.
+      if (show) std::cout << "\n";
+      std::cerr << "Job " << job_id << " could not be sent: the printer's port does not "
+                << "answer. It stays queued (see `orvane jobs`; `orvane cancel` removes it).\n";
+      std::signal(SIGINT, previous);
+      ClosePrinter(printer);
+      return JobOutcome::kFailed;
+    }
+    if (g_interrupted && !cancel_sent) {
+      SetJobW(printer, job_id, 0, nullptr, JOB_CONTROL_DELETE);
+      cancel_sent = true;
+    }
+    long code = StoredNumber(printer, u"PrinterError", 1);
+    if (code != shown_error) {
+      if (code != 1) {
+        auto text = common::errortext::Lookup(static_cast<int>(code));
+        if (show) std::cout << "\n";
+        std::cerr << "Printer error " << code << ": "
+                  << (text.title.empty() ? "Unknown error" : text.title)
+                  << " (device error " << StoredNumber(printer, u"DeviceError", 0)
+                  << ") — waiting; fix the printer or press Ctrl-C to cancel the job\n";
+      }
+      shown_error = code;
+    }
+    if (show) {
+      std::string line = std::string("Job ") + std::to_string(job_id) + ": " + Phase(job.status);
+      if (line != last_line) std::cout << "\r" << line << "\x1b[K" << std::flush;
+      last_line = line;
+    }
+    Sleep(200);
+  }
+  std::signal(SIGINT, previous);
+  ClosePrinter(printer);
+  if (show) std::cout << "\r\x1b[K" << std::flush;
+  return (cancel_sent || seen_cancel) ? JobOutcome::kCancelled : JobOutcome::kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+// What `orvane print` does around a queued card: make sure the printer can
+// be reached (the default device model is started on demand), then follow
+// the job until the card is out and say where its pictures are.
+#pragma once
+
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace cli {
+
+// The printer's port spec, empty when it cannot be read.
+std::string PortOfPrinter(const std::u16string& printer);
+
+// Starts the default device model when it is the printer's port. False with
+// a message when it cannot be started.
+bool EnsurePrinterReachable(const std::u16string& printer, std::string* error);
+
+// Follows a queued job. Without `wait` it only says the job is queued.
+// Returns the exit status: 0 once the card is out, 1 when the job could not
+// be sent, 130 when it was cancelled.
+int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait);
+
+}  // namespace cli
