@@ -32,8 +32,8 @@ void Text(cairo_t* cr, const char* font, const char* text, double x, double y, d
 void Portrait(cairo_t* cr, double x, double y, double w, double h) {
   // Backdrop: a soft vertical gradient, like a studio wall.
   cairo_pattern_t* wall = cairo_pattern_create_linear(x, y, x, y + h);
-  cairo_pattern_add_color_stop_rgb(wall, 0, 0.82, 0.84, 0.88);
-  cairo_pattern_add_color_stop_rgb(wall, 1, 0.45, 0.48, 0.55);
+  cairo_pattern_add_color_stop_rgb(wall, 0, 0.55, 0.58, 0.64);
+  cairo_pattern_add_color_stop_rgb(wall, 1, 0.25, 0.27, 0.32);
   cairo_rectangle(cr, x, y, w, h);
   cairo_set_source(cr, wall);
   cairo_fill(cr);
@@ -61,8 +61,8 @@ void Portrait(cairo_t* cr, double x, double y, double w, double h) {
   cairo_fill(cr);
   cairo_pattern_t* skin = cairo_pattern_create_radial(x + w * 0.42, y + h * 0.32, 5,
                                                       x + w * 0.5, y + h * 0.4, w * 0.32);
-  cairo_pattern_add_color_stop_rgb(skin, 0, 0.93, 0.8, 0.7);
-  cairo_pattern_add_color_stop_rgb(skin, 1, 0.55, 0.42, 0.35);
+  cairo_pattern_add_color_stop_rgb(skin, 0, 0.98, 0.9, 0.82);
+  cairo_pattern_add_color_stop_rgb(skin, 1, 0.7, 0.56, 0.48);
   cairo_save(cr);
   cairo_translate(cr, x + w / 2, y + h * 0.4);
   cairo_scale(cr, w * 0.2, h * 0.2);
