@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "install/installer.h"
 #include "platform/base/errors.h"
@@ -51,31 +50,7 @@ ChildProcess CardJobTest::StartWorker() {
                       Path("worker" + std::to_string(++runs_) + ".log"));
 }
 
-bool CardJobTest::WaitQueued(int jobs) {
-  return WaitUntil(
-      [&] {
-        const QueueState q = Queue();
-        return q.jobs == jobs && !q.spooling;
-      },
-      30000);
-}
-
-QueueState CardJobTest::Queue() {
-  QueueState state;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterA(kPrinter, &printer, nullptr)) return {-1, false};
-  DWORD needed = 0, returned = 0;
-  EnumJobsW(printer, 0, 64, 1, nullptr, 0, &needed, &returned);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 &&
-      EnumJobsW(printer, 0, 64, 1, buffer.data(), needed, &needed, &returned)) {
-    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    state.jobs = static_cast<int>(returned);
-    for (DWORD i = 0; i < returned; ++i) state.spooling |= (jobs[i].Status & JOB_STATUS_SPOOLING) != 0;
-  }
-  ClosePrinter(printer);
-  return state;
-}
+bool CardJobTest::WaitQueued(int jobs) { return e2e::WaitQueued(kPrinter, jobs, 30000); }
 
 std::string CardJobTest::Stored(const std::string& value) {
   HANDLE printer = nullptr;

@@ -10,15 +10,11 @@
 #include <string>
 
 #include "e2e/child_process.h"
+#include "e2e/queue_state.h"
 #include "e2e/sim_process.h"
 #include "testing/temp_home.h"
 
 namespace e2e {
-
-struct QueueState {
-  int jobs = 0;
-  bool spooling = false;
-};
 
 class CardJobTest : public ::testing::Test {
  protected:
@@ -35,7 +31,7 @@ class CardJobTest : public ::testing::Test {
   bool WaitQueued(int jobs);
   // `orvane spool-worker` for the printer.
   ChildProcess StartWorker();
-  QueueState Queue();
+  QueueState Queue() { return QueueOf(kPrinter); }
   // A stored printer-data value as text (without its NUL); empty when none.
   std::string Stored(const std::string& value);
   void Forget(const std::string& value);

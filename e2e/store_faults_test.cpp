@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/fault_vfs.h"
+#include "e2e/queue_state.h"
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -92,16 +93,7 @@ class StoreFaults : public ::testing::TestWithParam<StoreFault> {
     if (h) ClosePrinter(h);
     return ok;
   }
-  static int Jobs() {
-    HANDLE h = nullptr;
-    if (!OpenPrinterA(kBase, &h, nullptr)) return -1;
-    DWORD needed = 0, returned = 0;
-    EnumJobsW(h, 0, 64, 1, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed);
-    if (needed && !EnumJobsW(h, 0, 64, 1, buffer.data(), needed, &needed, &returned)) returned = 0;
-    ClosePrinter(h);
-    return static_cast<int>(returned);
-  }
+  static int Jobs() { return QueueOf(kBase).jobs; }
 
   // What was there before any fault: the printer with its card list, its
   // value and its job.

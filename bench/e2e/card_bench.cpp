@@ -1,0 +1,115 @@
+// Cards per second from `orvane print` to the device model, which prints in
+// no time. WithSleeps: the despooler `orvane print` starts, with every sleep
+// of the printer protocol in force (the answer delay at each status poll,
+// the end-of-document poll) — what a user waits for. WithoutSleeps: the same
+// print with the job left queued, then the despooler run in this process on
+// a manual clock, so the protocol's sleeps cost nothing — what our code
+// costs. Both use the built programs and a fresh state folder.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "e2e/child_process.h"
+#include "e2e/queue_state.h"
+#include "e2e/sim_process.h"
+#include "install/installer.h"
+#include "platform/base/clock.h"
+#include "platform/spooler/despooler.h"
+#include "testing/temp_home.h"
+
+namespace {
+
+constexpr char kPrinter[] = "Bench";
+constexpr int kCardMs = 120000;  // bound for one card
+
+struct World {
+  World() : sim(home.path() + "/sim") {
+    install::InstallOptions options;
+    options.printer_name = kPrinter;
+    options.port = sim.port();
+    ok = sim.ok() && install::InstallPrinter(
+                         install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options,
+                         nullptr, &problem);
+    if (!sim.ok()) problem = "the device model did not start";
+  }
+  testing_support::TempHome home;
+  e2e::SimProcess sim;
+  bool ok = false;
+  std::string problem;
+  int runs = 0;
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+e2e::ChildProcess Print(World& w) {
+  const std::string images = PRINT_TESTDATA;
+  return e2e::ChildProcess(testing_support::BuildDir() + "/bin/orvane",
+                           {"print", "--printer", kPrinter, "--track2", "1234567890",
+                            images + "/red_blue.png", images + "/red_blue.jpg"},
+                           w.home.path() + "/print" + std::to_string(++w.runs) + ".log");
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_CardWithSleeps(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.ok) return state.SkipWithError(w.problem.c_str());
+  ::unsetenv("ORVANE_SPOOL_WORKER");
+  for (auto _ : state) {
+    const int before = w.sim.CardCount();
+    e2e::ChildProcess print = Print(w);
+    if (!e2e::WaitUntil([&] { return w.sim.CardCount() == before + 1; }, kCardMs)) {
+      return state.SkipWithError(("no card came out; see " + print.log_path()).c_str());
+    }
+    print.Wait(kCardMs);
+  }
+  state.counters["cards/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_CardWithoutSleeps(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.ok) return state.SkipWithError(w.problem.c_str());
+  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  double spool_s = 0, despool_s = 0;
+  for (auto _ : state) {
+    const int before = w.sim.CardCount();
+    auto start = std::chrono::steady_clock::now();
+    e2e::ChildProcess print = Print(w);
+    if (!e2e::WaitQueued(kPrinter, 1, kCardMs)) {
+      return state.SkipWithError(("the job was not queued; see " + print.log_path()).c_str());
+    }
+    spool_s += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    {
+      platform::ManualClock clock;
+      platform::ScopedClock scoped(clock);
+      if (platform::spooler::RunSpoolWorker(kPrinter) != 0 || w.sim.CardCount() != before + 1) {
+        return state.SkipWithError("the despooler did not print the card");
+      }
+    }
+    despool_s += Seconds(start);
+    print.Wait(kCardMs);
+  }
+  ::unsetenv("ORVANE_SPOOL_WORKER");
+  // The card's own way; the print command's wait for its job to leave the
+  // queue polls on its own beat and is left out.
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cards/s"] = n / (spool_s + despool_s);
+  state.counters["print+spool ms"] = 1000 * spool_s / n;
+  state.counters["despool ms"] = 1000 * despool_s / n;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CardWithSleeps)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardWithoutSleeps)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
