@@ -89,8 +89,8 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
         auto text = common::errortext::Lookup(static_cast<int>(code));
         if (show) std::cout << "\n";
         std::cerr << "Printer error " << code << ": "
-                  << (text.title.empty() ? "Unknown error" : text.title)
-                  << " (device error " << StoredNumber(printer, u"DeviceError", 0)
+                  << (text.title.empty() ? "Unknown error" : text.title) << " (device error "
+                  << StoredNumber(printer, u"DeviceError", 0)
                   << ") — waiting; fix the printer or press Ctrl-C to cancel the job\n";
       }
       shown_error = code;

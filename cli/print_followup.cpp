@@ -67,14 +67,13 @@ int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait) {
     case JobOutcome::kCancelled:
       std::cerr << "orvane print: job " << job_id << " was cancelled\n";
       return 130;
-    case JobOutcome::kFailed:
-      return 1;
-    case JobOutcome::kDone:
-      break;
+    case JobOutcome::kFailed: return 1;
+    case JobOutcome::kDone: break;
   }
   std::cout << "Card printed on \"" << name << "\"\n";
   if (IsDefaultSimPort(PortOfPrinter(printer))) {
-    for (const auto& file : NewestCardFiles(DefaultSimPaths().out)) std::cout << "  " << file << "\n";
+    for (const auto& file : NewestCardFiles(DefaultSimPaths().out))
+      std::cout << "  " << file << "\n";
   }
   return 0;
 }

@@ -64,7 +64,8 @@ void AddSimCommands(CLI::App& app) {
   sim->add_subcommand("stop", "Stop the device model")->callback(RunStop);
   sim->add_subcommand("status", "Show the device model's state as JSON")->callback(RunStatus);
   auto settings = std::make_shared<std::vector<std::string>>();
-  auto* set = sim->add_subcommand("set", "Change the model's state (error=N, ribbon-percent=N, ...)");
+  auto* set =
+      sim->add_subcommand("set", "Change the model's state (error=N, ribbon-percent=N, ...)");
   set->add_option("KEY=VALUE", *settings, "State changes")->required();
   set->callback([settings] { RunSet(*settings); });
   sim->add_subcommand("out", "Show where the printed card pictures are")->callback(RunOut);

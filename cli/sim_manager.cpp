@@ -44,13 +44,8 @@ bool SocketAnswers(const std::string& path) {
 
 SimPaths DefaultSimPaths() {
   const std::string dir = platform::StateDirectory() + "/sim";
-  return SimPaths{dir,
-                  dir + "/printer.sock",
-                  dir + "/control.sock",
-                  dir + "/state.json",
-                  dir + "/out",
-                  dir + "/sim.log",
-                  dir + "/sim.pid"};
+  return SimPaths{dir,          dir + "/printer.sock", dir + "/control.sock", dir + "/state.json",
+                  dir + "/out", dir + "/sim.log",      dir + "/sim.pid"};
 }
 
 std::string DefaultSimPort() { return "sim:" + DefaultSimPaths().socket; }
@@ -72,11 +67,10 @@ bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::
   ::unlink(paths.socket.c_str());
   ::unlink(paths.control.c_str());
   const std::string program = package.Program(kSimProgram);
-  pid_t pid = platform::shell::StartProgram(
-      program,
-      {"--listen", paths.socket, "--control", paths.control, "--state", paths.state, "--out",
-       paths.out},
-      {true, paths.log});
+  pid_t pid = platform::shell::StartProgram(program,
+                                            {"--listen", paths.socket, "--control", paths.control,
+                                             "--state", paths.state, "--out", paths.out},
+                                            {true, paths.log});
   if (pid <= 0) {
     if (error) *error = "cannot start the device model " + program;
     return false;

@@ -43,8 +43,8 @@ void Portrait(cairo_t* cr, double x, double y, double w, double h) {
   cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
   // Shoulders.
-  cairo_pattern_t* coat = cairo_pattern_create_radial(x + w * 0.45, y + h * 0.8, 10,
-                                                      x + w * 0.5, y + h, w * 0.7);
+  cairo_pattern_t* coat =
+      cairo_pattern_create_radial(x + w * 0.45, y + h * 0.8, 10, x + w * 0.5, y + h, w * 0.7);
   cairo_pattern_add_color_stop_rgb(coat, 0, 0.35, 0.38, 0.45);
   cairo_pattern_add_color_stop_rgb(coat, 1, 0.08, 0.09, 0.12);
   cairo_save(cr);
@@ -59,8 +59,8 @@ void Portrait(cairo_t* cr, double x, double y, double w, double h) {
   cairo_rectangle(cr, x + w * 0.43, y + h * 0.52, w * 0.14, h * 0.2);
   cairo_set_source_rgb(cr, 0.62, 0.5, 0.42);
   cairo_fill(cr);
-  cairo_pattern_t* skin = cairo_pattern_create_radial(x + w * 0.42, y + h * 0.32, 5,
-                                                      x + w * 0.5, y + h * 0.4, w * 0.32);
+  cairo_pattern_t* skin = cairo_pattern_create_radial(x + w * 0.42, y + h * 0.32, 5, x + w * 0.5,
+                                                      y + h * 0.4, w * 0.32);
   cairo_pattern_add_color_stop_rgb(skin, 0, 0.98, 0.9, 0.82);
   cairo_pattern_add_color_stop_rgb(skin, 1, 0.7, 0.56, 0.48);
   cairo_save(cr);

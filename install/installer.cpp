@@ -138,16 +138,17 @@ bool RegisterDriver(const PackagePaths& paths, std::string* error, bool* changed
   std::u16string config = ToWide(paths.Library(kUiModuleFile));
   std::u16string help = ToWide(paths.Data(kHelpFile));
   std::u16string monitor = ToWide(kMonitorName), datatype = u"RAW";
-  DRIVER_INFO_3W info{3,           name.data(), env.data(),     driver.data(), data.data(),
-                      config.data(), help.data(), nullptr,      monitor.data(), datatype.data()};
+  DRIVER_INFO_3W info{
+      3,           name.data(), env.data(),     driver.data(),  data.data(), config.data(),
+      help.data(), nullptr,     monitor.data(), datatype.data()};
   // Adding again replaces the record, so a moved package is picked up.
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)))
     return Refused(error, "cannot register the driver");
   return true;
 }
 
-bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options,
-                    InstallReport* report, std::string* error) {
+bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options, InstallReport* report,
+                    std::string* error) {
   InstallReport local;
   InstallReport& r = report ? *report : local;
   if (options.printer_name.empty() || options.port.empty()) {

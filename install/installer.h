@@ -44,8 +44,8 @@ bool RegisterDriver(const PackagePaths& paths, std::string* error, bool* changed
 // Registers the driver, the port and the printer, writes the card list and,
 // for a new printer, applies the shipped profile. The printer becomes the
 // default when asked or when it is the only printer.
-bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options,
-                    InstallReport* report, std::string* error);
+bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options, InstallReport* report,
+                    std::string* error);
 
 // Removes the printer and its data (never another printer's). The port goes
 // too when no other printer uses it.

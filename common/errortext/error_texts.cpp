@@ -8,10 +8,10 @@ namespace {
 
 // (printer code, group), searched from the last pair to the first.
 constexpr std::array<std::pair<int, int>, 36> kCodeToGroup = {{
-    {10, 10},  {11, 11},  {20, 20},  {21, 21},  {22, 22},  {23, 23},  {24, 24},  {25, 25},
-    {6, 1},    {30, 30},  {31, 31},  {40, 40},  {41, 41},  {42, 43},  {43, 42},  {44, 44},
-    {45, 45},  {46, 46},  {47, 47},  {48, 48},  {49, 49},  {50, 50},  {60, 60},  {61, 61},
-    {62, 62},  {70, 70},  {80, 80},  {90, 90},  {100, 100}, {4, 91},  {110, 110}, {111, 111},
+    {10, 10},   {11, 11},   {20, 20},   {21, 21},   {22, 22},   {23, 23}, {24, 24},   {25, 25},
+    {6, 1},     {30, 30},   {31, 31},   {40, 40},   {41, 41},   {42, 43}, {43, 42},   {44, 44},
+    {45, 45},   {46, 46},   {47, 47},   {48, 48},   {49, 49},   {50, 50}, {60, 60},   {61, 61},
+    {62, 62},   {70, 70},   {80, 80},   {90, 90},   {100, 100}, {4, 91},  {110, 110}, {111, 111},
     {112, 112}, {113, 113}, {114, 114}, {115, 115},
 }};
 
@@ -80,8 +80,7 @@ constexpr std::array<ErrorText, 38> kGroups = {{
      "TS_LOOKUP/Headlift_error.htm"},
     {91, "", "", ""},
     {100, "Invalid Password", "The Password entered is not a valid password.", kGeneralHelp},
-    {110, "Laminator (General Error)", "The Laminator has reported a general fault.",
-     kGeneralHelp},
+    {110, "Laminator (General Error)", "The Laminator has reported a general fault.", kGeneralHelp},
     {111, "Laminator (Check Power)", "The Laminator's power is OFF.", kGeneralHelp},
     {112, "Laminator (Heater Off)", "The Laminator's Heater is OFF.", kGeneralHelp},
     {113, "Laminator (Heater Timed Out)",

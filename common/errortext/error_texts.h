@@ -8,10 +8,10 @@
 namespace common::errortext {
 
 struct ErrorText {
-  int group;                     // the text group the code shows
-  std::string_view title;        // empty for a group without texts
+  int group;               // the text group the code shows
+  std::string_view title;  // empty for a group without texts
   std::string_view description;
-  std::string_view help_topic;   // a page inside the driver's help
+  std::string_view help_topic;  // a page inside the driver's help
 };
 
 // The texts for a printer code: codes listed in the code-to-group table show

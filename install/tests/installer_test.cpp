@@ -1,9 +1,10 @@
+#include "install/installer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/spooler/admin.h"
@@ -52,8 +53,8 @@ class InstallerTest : public ::testing::Test {
 TEST_F(InstallerTest, InstallsAUsablePrinterAndAgainChangesNothing) {
   std::string error;
   install::InstallReport first;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("Badges", "file:/tmp/x.prn"), &first,
-                                      &error))
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("Badges", "file:/tmp/x.prn"), &first, &error))
       << error;
   EXPECT_TRUE(first.port_added);
   EXPECT_TRUE(first.printer_added);
@@ -63,8 +64,8 @@ TEST_F(InstallerTest, InstallsAUsablePrinterAndAgainChangesNothing) {
   EXPECT_EQ(Data("Badges", u"FormsData").size(), 2u * (32 + 64));
 
   install::InstallReport second;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("Badges", "file:/tmp/x.prn"), &second,
-                                      &error))
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("Badges", "file:/tmp/x.prn"), &second, &error))
       << error;
   EXPECT_FALSE(second.port_added);
   EXPECT_FALSE(second.printer_added);
@@ -73,10 +74,12 @@ TEST_F(InstallerTest, InstallsAUsablePrinterAndAgainChangesNothing) {
 
 TEST_F(InstallerTest, ASecondPrinterTakesTheDefaultOnlyWhenAsked) {
   std::string error;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr,
-                                      &error)) << error;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr,
-                                      &error)) << error;
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr, &error))
+      << error;
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr, &error))
+      << error;
   EXPECT_EQ(DefaultPrinter(), "A");
   auto o = Options("B", "file:/tmp/b.prn");
   o.make_default = true;
@@ -86,10 +89,12 @@ TEST_F(InstallerTest, ASecondPrinterTakesTheDefaultOnlyWhenAsked) {
 
 TEST_F(InstallerTest, UninstallRemovesOnlyThatPrinterAndItsUnsharedPort) {
   std::string error;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr,
-                                      &error)) << error;
-  ASSERT_TRUE(install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr,
-                                      &error)) << error;
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr, &error))
+      << error;
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr, &error))
+      << error;
   ASSERT_TRUE(install::UninstallPrinter("A", &error)) << error;
   EXPECT_TRUE(Data("A", u"FormsSize").empty());
   EXPECT_FALSE(Data("B", u"FormsSize").empty());

@@ -17,9 +17,7 @@ std::uint64_t SystemClock::NowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SystemClock::SleepMs(DWORD ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SystemClock::SleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool SystemClock::WaitFor(const std::function<bool()>& try_acquire, DWORD timeout_ms) {
   const std::uint64_t start = NowMs();
@@ -80,8 +78,6 @@ void SetClockForTesting(Clock* clock) { g_clock.store(clock); }
 
 }  // namespace platform
 
-extern "C" DWORD GetTickCount() {
-  return static_cast<DWORD>(platform::CurrentClock().NowMs());
-}
+extern "C" DWORD GetTickCount() { return static_cast<DWORD>(platform::CurrentClock().NowMs()); }
 
 extern "C" void Sleep(DWORD ms) { platform::CurrentClock().SleepMs(ms); }

@@ -58,9 +58,9 @@ struct MutexState {
   std::mutex mu;
   std::thread::id owner;
   unsigned count = 0;
-  std::string name;       // empty for an unnamed mutex
-  Fd exist_lock;          // shared lock held while this process has the name open
-  Fd own_lock;            // exclusive lock held while a thread owns the mutex
+  std::string name;  // empty for an unnamed mutex
+  Fd exist_lock;     // shared lock held while this process has the name open
+  Fd own_lock;       // exclusive lock held while a thread owns the mutex
 
   bool TryAcquire() {
     std::lock_guard<std::mutex> lock(mu);

@@ -93,8 +93,10 @@ pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arg
   Spawn s;
   if (options.detached) {
     posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSID);
-    const char* out = options.stdout_path.empty() ? "/dev/null" : options.stdout_path.c_str();
     posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (options.detached || !options.stdout_path.empty()) {
+    const char* out = options.stdout_path.empty() ? "/dev/null" : options.stdout_path.c_str();
     posix_spawn_file_actions_addopen(&s.actions, 1, out, O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&s.actions, 1, 2);
   }
@@ -154,8 +156,8 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 DWORD WaitForProgram(pid_t pid, DWORD timeout_ms, int* exit_code) {
   if (pid <= 0) return WAIT_FAILED;
   int status = 0;
-  bool done = CurrentClock().WaitFor(
-      [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
+  bool done =
+      CurrentClock().WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
   if (!done) return WAIT_TIMEOUT;
   if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return WAIT_OBJECT_0;

@@ -21,8 +21,8 @@ namespace platform::shell {
 std::vector<std::string> SplitCommandLine(std::string_view text);
 
 struct StartOptions {
-  bool detached = false;     // own session, stdio on /dev/null, never reaped by us
-  std::string stdout_path;   // when set (and detached), stdout and stderr go there
+  bool detached = false;    // own session, stdio on /dev/null, never reaped by us
+  std::string stdout_path;  // when set, stdout and stderr are appended there
 };
 
 // Starts `program` with argv[0] = program and then `args`. Returns the

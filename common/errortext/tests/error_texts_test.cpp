@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/errortext/error_texts.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,15 +11,11 @@ TEST(ErrorTexts, CodesShowTheirGroupsIncludingTheCrossOvers) {
     int code;
     const char* title;
   } cases[] = {
-      {43, "Ribbon Out"},            // 42 and 43 cross over
-      {42, "No Ribbon Installed"},
-      {6, "Cover Open"},             // code 6 shows group 1
-      {10, "Card Hopper Empty"},
-      {100, "Invalid Password"},
-      {115, "Check Lamination Material"},
-      {1, "General Error"},          // not listed: the general error
-      {999, "General Error"},
-      {-5, "General Error"},
+      {43, "Ribbon Out"},                              // 42 and 43 cross over
+      {42, "No Ribbon Installed"}, {6, "Cover Open"},  // code 6 shows group 1
+      {10, "Card Hopper Empty"},   {100, "Invalid Password"}, {115, "Check Lamination Material"},
+      {1, "General Error"},  // not listed: the general error
+      {999, "General Error"},      {-5, "General Error"},
   };
   for (const auto& c : cases) EXPECT_EQ(Lookup(c.code).title, c.title) << c.code;
 }

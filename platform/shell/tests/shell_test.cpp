@@ -1,3 +1,5 @@
+#include "platform/shell/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "platform/shell/shell.h"
 #include "testing/temp_home.h"
 
 namespace {
@@ -24,8 +25,8 @@ TEST(SplitCommandLine, FollowsTheQuotingRules) {
       {"-p\"Card Printer 1\"", {"-pCard Printer 1"}},
       {"\"a b\" c", {"a b", "c"}},
       {"\"\"", {""}},
-      {"a\\\\b", {"a\\\\b"}},        // backslashes not before a quote stay
-      {"a\\\"b", {"a\"b"}},          // an odd run escapes the quote
+      {"a\\\\b", {"a\\\\b"}},         // backslashes not before a quote stay
+      {"a\\\"b", {"a\"b"}},           // an odd run escapes the quote
       {"\"a\\\\\" b", {"a\\", "b"}},  // an even run halves and the quote closes
       {"x\"y z\"w", {"xy zw"}},
       {"; rm -rf / $(id)", {";", "rm", "-rf", "/", "$(id)"}},
@@ -38,8 +39,8 @@ TEST(StartProgram, PassesArgumentsUnchangedWithoutAShell) {
   const std::string out = home.path() + "/out.txt";
   // The argument would run a command if a shell ever saw it.
   const std::string hostile = "x; touch " + home.path() + "/pwned";
-  pid_t pid = platform::shell::StartProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh",
-                                                        hostile, out});
+  pid_t pid = platform::shell::StartProgram(
+      "/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", hostile, out});
   ASSERT_GT(pid, 0);
   int code = -1;
   ASSERT_EQ(platform::shell::WaitForProgram(pid, 10000, &code), WAIT_OBJECT_0);

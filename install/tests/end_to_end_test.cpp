@@ -1,0 +1,95 @@
+// The main job as a user runs it: install, print the example badge, read the
+// status, print again, uninstall; from the build tree and from a tree made
+// with `cmake --install`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/shell/shell.h"
+#include "testing/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+class EndToEnd : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    prefix_ = testing_support::BuildDir();
+    if (GetParam()) {
+      prefix_ = home_.path() + "/prefix";
+      ProgramRun r = Program(ORVANE_CMAKE_COMMAND,
+                             {"--install", testing_support::BuildDir(), "--prefix", prefix_});
+      ASSERT_EQ(r.status, 0) << r.output;
+    }
+  }
+  void TearDown() override { Orvane({"sim", "stop"}); }
+
+  ProgramRun Program(const std::string& program, const std::vector<std::string>& args) {
+    const std::string log = home_.path() + "/run-" + std::to_string(runs_++) + ".txt";
+    ProgramRun r;
+    pid_t pid = platform::shell::StartProgram(program, args, {false, log});
+    if (pid > 0) platform::shell::WaitForProgram(pid, 120000, &r.status);
+    std::ifstream in(log);
+    r.output.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+  }
+  ProgramRun Orvane(const std::vector<std::string>& args) {
+    return Program(prefix_ + "/bin/orvane", args);
+  }
+
+  std::string Badge(const std::string& file) { return prefix_ + "/share/orvane/examples/" + file; }
+  std::string Out(const std::string& file) { return home_.path() + "/sim/out/" + file; }
+
+  testing_support::TempHome home_;
+  std::string prefix_;
+  int runs_ = 0;
+};
+
+TEST_P(EndToEnd, InstallPrintStatusUninstall) {
+  ProgramRun install = Orvane({"install"});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_NE(install.output.find("Installed printer \"Orvane\""), std::string::npos);
+
+  ProgramRun print = Orvane({"print", "--track1", "ALEX EXAMPLE", "--track2", "0042778",
+                             Badge("badge-front.png"), Badge("badge-back.png")});
+  ASSERT_EQ(print.status, 0) << print.output;
+  EXPECT_TRUE(fs::exists(Out("card-0001-front.png")));
+  EXPECT_TRUE(fs::exists(Out("card-0001-back.png")));
+  std::ifstream json(Out("card-0001.json"));
+  std::string card((std::istreambuf_iterator<char>(json)), {});
+  EXPECT_NE(card.find("\"ALEX EXAMPLE\""), std::string::npos) << card;
+  EXPECT_NE(card.find("\"0042778\""), std::string::npos) << card;
+
+  ProgramRun status = Orvane({"status", "--json"});
+  ASSERT_EQ(status.status, 0) << status.output;
+  EXPECT_NE(status.output.find("\"CardCount\":\"1\""), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\"PrinterError\":\"1\""), std::string::npos) << status.output;
+
+  // A second run installs nothing and prints a second card.
+  ProgramRun again = Orvane({"install"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("Already installed"), std::string::npos) << again.output;
+  ASSERT_EQ(Orvane({"print", Badge("badge-front.png")}).status, 0);
+  EXPECT_TRUE(fs::exists(Out("card-0002-front.png")));
+  EXPECT_FALSE(fs::exists(Out("card-0002-back.png")));
+
+  ASSERT_EQ(Orvane({"uninstall", "--printer", "Orvane"}).status, 0);
+  ProgramRun list = Orvane({"printer", "list"});
+  EXPECT_EQ(list.output.find("Orvane\t"), std::string::npos) << list.output;
+  EXPECT_NE(Orvane({"print", Badge("badge-front.png")}).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, EndToEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Installed" : "BuildTree"; });
+
+}  // namespace
