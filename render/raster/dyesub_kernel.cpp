@@ -13,19 +13,29 @@ constexpr int kWindow = 7;  // smoothing reaches 7 bytes each side
 // Each byte 0..671 of the row becomes the mean of its 15 neighbourhood
 // (outside counting as 0); byte 672, the last pixel's, is left alone.
 void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
-  if (AllZero(row, kMaxLinePixels)) return;  // zeros smooth to zeros
+  // Only bytes within reach of a non-zero byte can change; zeros smooth to zeros.
+  int first = 0, last = kMaxLinePixels;
+  while (first < kMaxLinePixels && AllZero(row + first, 8)) first += 8;
+  if (first == kMaxLinePixels) return;
+  while (AllZero(row + last - 8, 8)) last -= 8;
+  const int from = first > kWindow ? first - kWindow : 0;
+  const int to = last + kWindow < kMaxLinePixels ? last + kWindow : kMaxLinePixels;
+
   std::memset(scratch, 0, kWindow);
   std::memcpy(scratch + kWindow, row, kMaxLinePixels);
   std::memset(scratch + kWindow + kMaxLinePixels, 0, kWindow);
-  // Sums of 2, 4 and 8 neighbours first, so every step is element-wise.
+  // Sums of 2, 4 and 8 neighbours first, so every step is element-wise;
+  // 15 bytes sum to at most 3825, well within 16 bits.
   constexpr int kSpan = kMaxLinePixels + 2 * kWindow;
   std::uint16_t two[kSpan], four[kSpan], eight[kSpan];
-  for (int j = 0; j + 1 < kSpan; ++j) two[j] = static_cast<std::uint16_t>(scratch[j] + scratch[j + 1]);
-  for (int j = 0; j + 3 < kSpan; ++j) four[j] = static_cast<std::uint16_t>(two[j] + two[j + 2]);
-  for (int j = 0; j + 7 < kSpan; ++j) eight[j] = static_cast<std::uint16_t>(four[j] + four[j + 4]);
-  for (int j = 0; j < kMaxLinePixels; ++j) {
-    const int sum = eight[j] + four[j + 8] + two[j + 12] + scratch[j + 14];
-    row[j] = static_cast<std::uint8_t>(sum / 15);
+  const std::uint8_t* in = scratch + from;
+  const int count = to - from;
+  for (int j = 0; j < count + 13; ++j) two[j] = static_cast<std::uint16_t>(in[j] + in[j + 1]);
+  for (int j = 0; j < count + 11; ++j) four[j] = static_cast<std::uint16_t>(two[j] + two[j + 2]);
+  for (int j = 0; j < count; ++j) eight[j] = static_cast<std::uint16_t>(four[j] + four[j + 4]);
+  for (int j = 0; j < count; ++j) {
+    const auto sum = static_cast<std::uint16_t>(eight[j] + four[j + 8] + two[j + 12] + in[j + 14]);
+    row[from + j] = static_cast<std::uint8_t>(sum / 15);
   }
 }
 
