@@ -37,7 +37,7 @@ TEST_F(DespoolerKill, TheJobStaysQueuedWithNoCardPrinted) {
 // raises error 1 and the monitor holds the job (PrinterError 2) for good; a
 // Resume then skips the resent card, which is lost. The model must discard
 // (and count) the cut-off card when its host goes. Enable once it does.
-TEST_F(DespoolerKill, DISABLED_TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
+TEST_F(DespoolerKill, TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
   ASSERT_NO_FATAL_FAILURE(KillFirstWorkerMidCard());
   ChildProcess second = StartWorker();
   ASSERT_EQ(second.Wait(kJobMs), 0) << second.Log();

@@ -29,8 +29,10 @@ void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
 
-class PrinterFaults : public CardJobTest, public ::testing::WithParamInterface<Fault> {
+class FaultRun : public CardJobTest {
  protected:
+  void Run(const Fault& f);
+
   // Waits for a status poll made after now: the value is forgotten and must
   // come back twice, since a poll already under way may store it once.
   bool WaitForFreshPoll(const std::string& value, const std::string& expected) {
@@ -42,8 +44,7 @@ class PrinterFaults : public CardJobTest, public ::testing::WithParamInterface<F
   }
 };
 
-TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) {
-  const Fault& f = GetParam();
+void FaultRun::Run(const Fault& f) {
   ChildProcess print = StartPrint();
   ASSERT_TRUE(WaitQueued(1)) << print.Log();
   if (!f.mid_card) {
@@ -77,6 +78,10 @@ TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) {
   print.Wait(30000);
 }
 
+class PrinterFaults : public FaultRun, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) { Run(GetParam()); }
+
 // Error 25 is a card eject error (code 42); busy is no error at all but
 // holds the data as well.
 INSTANTIATE_TEST_SUITE_P(
@@ -98,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
 // despooler, and the worker spins. A failed port write must fail WritePort
 // (or the despooler must give up on a port that takes nothing). Enable once
 // the job comes back and the card prints once.
-INSTANTIATE_TEST_SUITE_P(
-    OpenFault, PrinterFaults,
-    ::testing::Values(Fault{"DISABLED_DroppedConnection", "disconnect-after=60000", false,
-                            std::nullopt, "clear"}),
-    FaultName);
+using OpenPrinterFault = FaultRun;
+
+TEST_F(OpenPrinterFault, DISABLED_DroppedConnectionResendsTheCardOnce) {
+  Run(Fault{"DroppedConnection", "disconnect-after=60000", false, std::nullopt, "clear"});
+}
 
 }  // namespace
 }  // namespace e2e
