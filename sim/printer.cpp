@@ -150,6 +150,16 @@ Status Printer::CurrentStatus() {
 
 std::string Printer::DeviceId() const { return DeviceIdText(state_); }
 
+void Printer::HostGone() {
+  if (builder_.Active()) {
+    builder_.Drop();
+    ++cards_cut_off_;
+    last_problem_ = "card cut off by a dropped connection";
+  }
+  skipping_card_ = false;
+  parser_.Reset();
+}
+
 void Printer::ClearError() {
   error_ = 0;
   last_problem_.clear();

@@ -49,6 +49,10 @@ class Printer final : public StreamSink {
   // once and the caller drops the connection.
   std::size_t Receive(std::span<const std::uint8_t> bytes);
   bool DisconnectRequested();
+  // The host's connection went away. A card it was sending can never be
+  // completed (the host sends it again from its start), so it is counted
+  // and dropped, and the stream starts afresh.
+  void HostGone();
   // Answer bytes that are due now.
   std::vector<std::uint8_t> TakeOutput();
   // Moves printing along on the clock.
@@ -98,6 +102,7 @@ class Printer final : public StreamSink {
   std::uint64_t print_done_ms_ = 0;
   int error_ = 0;
   std::string last_problem_;
+  int cards_cut_off_ = 0;
   std::vector<DecodedTrack> last_tracks_;
   std::string last_card_key_;
   int last_copy_ = 0;

@@ -44,6 +44,7 @@ nlohmann::json Printer::Describe() {
   j["printing"] = printing_.has_value();
   j["held_cards"] = queue_.size();
   j["receiving_card"] = builder_.Active();
+  j["cards_cut_off"] = cards_cut_off_;
   j["last_problem"] = last_problem_;
   j["device_id"] = DeviceId();
   j["faults"] = {{"answer", ModeName(answer_mode_)},

@@ -72,7 +72,10 @@ void Server::Flush() {
   auto out = printer_.TakeOutput();
   if (out.empty()) return;
   if (active_) {
-    if (!active_->Send(out)) active_.reset();
+    if (!active_->Send(out)) {
+      active_.reset();
+      printer_.HostGone();
+    }
   } else if (pty_link_) {
     pty_link_->Send(out);
   }
@@ -89,6 +92,7 @@ void Server::Serve(Link& link) {
   const bool drop = printer_.DisconnectRequested() || in.closed;
   if (drop && active_ && &link == &*active_) {
     active_.reset();  // the pseudo-terminal stays: there is nothing to hang up
+    printer_.HostGone();
   }
 }
 

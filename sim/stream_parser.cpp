@@ -42,6 +42,14 @@ std::string Hex(std::uint8_t b) {
 
 }  // namespace
 
+void StreamParser::Reset() {
+  buf_.clear();
+  pos_ = 0;
+  in_block_ = false;
+  block_left_ = 0;
+  resyncing_ = false;
+}
+
 void StreamParser::Feed(std::span<const std::uint8_t> bytes) {
   buf_.insert(buf_.end(), bytes.begin(), bytes.end());
   for (;;) {

@@ -39,6 +39,8 @@ class StreamParser {
  public:
   explicit StreamParser(StreamSink& sink) : sink_(sink) {}
   void Feed(std::span<const std::uint8_t> bytes);
+  // Forgets everything half-parsed: the next bytes start a new stream.
+  void Reset();
 
  private:
   enum class Step { kNeedMore, kDone, kBad };

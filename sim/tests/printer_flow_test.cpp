@@ -145,6 +145,23 @@ TEST_F(FlowTest, DisconnectFaultCutsTheStreamAfterNBytes) {
   EXPECT_EQ(p.Receive(Cmd("Nr")), 5u);  // one-shot
 }
 
+// A host that goes away mid-card sends the card again from its start on the
+// next connection: the cut-off card is counted and dropped, and the resent
+// one prints once, without a data error.
+TEST_F(FlowTest, ACardCutOffByADroppedConnectionIsDroppedAndTheResentOnePrintsOnce) {
+  Printer p = Make();
+  const Bytes card = Card();
+  for (std::size_t cut : {std::size_t{3}, std::size_t{20}, card.size() / 2, card.size() - 1}) {
+    Feed(p, Bytes(card.begin(), card.begin() + static_cast<std::ptrdiff_t>(cut)));
+    p.HostGone();
+  }
+  EXPECT_EQ(p.Describe()["cards_cut_off"], 3);  // a cut inside the first block holds no card yet
+  Feed(p, card);
+  EXPECT_EQ(Status(p), "0 0 0 1");
+  EXPECT_TRUE(std::filesystem::exists(home_.path() + "/card-0001.json"));
+  EXPECT_FALSE(std::filesystem::exists(home_.path() + "/card-0002.json"));
+}
+
 TEST_F(FlowTest, DeviceIdCarriesTheSerial) {
   Printer p = Make();
   std::string error;
