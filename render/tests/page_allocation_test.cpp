@@ -3,25 +3,11 @@
 // stream chunk (the chunk and its place in the chunk list) may allocate.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "testing/allocation_counter.h"
 
 #include "common/devmode/tests/settings_test_support.h"
 #include "render/tests/core_page.h"
 #include "render/tests/fake_form_source.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace render {
 namespace {
@@ -47,10 +33,10 @@ TEST(PageAllocation, ConvertingAPageAllocatesNothing) {
     SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height};
 
     testing::CorePage page(s, g, 115);
-    const long before = g_allocations.load();
+    const long before = testing_support::AllocationCount();
     ASSERT_TRUE(page.Convert(view));
     const long chunks_added = static_cast<long>(page.stream.length() / kChunkCapacity);
-    EXPECT_LE(g_allocations.load() - before, 2 * chunks_added)
+    EXPECT_LE(testing_support::AllocationCount() - before, 2 * chunks_added)
         << (settings.size() ? *settings.begin() : "defaults");
     EXPECT_GT(page.stream.length(), 10 * kRecordSize);  // the page really made records
   }

@@ -2,27 +2,13 @@
 // every operator new of this test binary is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "testing/allocation_counter.h"
 
 #include "render/raster/line_renderer.h"
 #include "render/raster/record_merger.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
 #include "render/raster/tests/vector_sink.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace render {
 namespace {
@@ -39,7 +25,7 @@ TEST(NoAllocation, PageConversionAllocatesNothing) {
     RecordMerger merger;
     merger.Start(buffers.first, buffers.second, renderer.resin());
 
-    const long before = g_allocations.load();
+    const long before = testing_support::AllocationCount();
     for (int y = 0; y < testing::kCardLines; ++y) {
       const std::span<const std::uint32_t> line(card.data() + y * testing::kCardPixels,
                                                 testing::kCardPixels);
@@ -47,7 +33,7 @@ TEST(NoAllocation, PageConversionAllocatesNothing) {
       ASSERT_TRUE(merger.Push(sink));
     }
     ASSERT_TRUE(merger.Flush(sink));
-    EXPECT_EQ(g_allocations.load() - before, 0) << "ribbon " << path.ribbon;
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0) << "ribbon " << path.ribbon;
     EXPECT_GT(sink.records(), 10u);  // the page really produced records
   }
 }
