@@ -41,6 +41,6 @@ for t in "${targets[@]}"; do
   # The project's own files only: no system headers, tests or the target itself.
   llvm-cov report "$bin" -instr-profile="$scratch/$name.profdata" \
     -ignore-filename-regex='^/usr/|/tests/|/fuzz/' |
-    awk -v root="$root/" 'NR == 1 || /^-/ { next }
+    awk -v root="$root/" 'NF < 13 || !($1 ~ /\// || $1 == "TOTAL") { next }
       { f = $1; sub(root, "", f); printf "   %-52s lines %7s  branches %7s\n", f, $10, $13 }'
 done
