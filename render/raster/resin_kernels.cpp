@@ -169,6 +169,33 @@ void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int1
   add(b[n + 1], 3 * d[n - 1]);
 }
 
+// Levels and history once the dots are known. Each pixel reads the row as
+// the last line left it, except its left neighbour, which this line has
+// already cooled; that one is recomputed from the old byte so no value is
+// carried from pixel to pixel and the sums vectorise.
+template <bool kBlended>
+void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTable& table) {
+  std::uint8_t* h = line.history + 1;
+  const std::uint8_t* dot = dots.dot;
+  const std::uint8_t* nextDot = dots.nextDot;
+  const int n = line.n;
+  const auto seed = static_cast<std::uint8_t>(Seed(line.lineIndex));
+  std::uint8_t index[kMaxLinePixels];  // into table: 64 dot + sum
+  auto sum = [&](unsigned left, int i) {
+    const unsigned centre = h[i] & 31u, right = h[i + 1] & 31u;
+    return HistorySum<kBlended>(left, centre, right, kBlended ? nextDot[i] != 0 : (dot[i] & nextDot[i]) != 0);
+  };
+  index[0] = static_cast<std::uint8_t>(64 * dot[0] + sum(h[-1] & 31u, 0));
+  for (int i = 1; i < n; ++i) {
+    const unsigned left = static_cast<unsigned>(dot[i - 1] * seed) + (h[i - 1] & 31u) / 2;
+    index[i] = static_cast<std::uint8_t>(64 * dot[i] + sum(left, i));
+  }
+  const std::uint8_t* flat = &table[0][0];
+  std::uint8_t* out = line.levels;
+  for (int i = 0; i < n; ++i) out[i] = flat[index[i]];
+  for (int i = 0; i < n; ++i) h[i] = static_cast<std::uint8_t>(dot[i] * seed + (h[i] & 31u) / 2);
+}
+
 template <bool kBlended>
 void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const LevelTable& table) {
   constexpr int kEntries = 676, kBase = 2;  // entry of pixel 0
@@ -183,26 +210,7 @@ void Diffusion(const Line& line, std::uint8_t* rowA, std::uint8_t* rowB, const L
   std::memcpy(rowA, a, sizeof a);
   std::memcpy(rowB, b, sizeof b);
 
-  std::uint8_t* h = line.history + 1;
-  std::uint8_t* out = line.levels;
-  const int seed = Seed(line.lineIndex);
-  unsigned left = h[-1] & 31u, centre = h[0] & 31u;
-  for (int i = 0; i < n;) {
-    if ((i & 7) == 0 && (left | centre) == 0 && i + 8 <= n && AllZero(dots.dot + i, 8) && AllZero(h + i + 1, 8)) {
-      // No dots on cold history: level 1 whatever comes next, history stays 0.
-      std::memcpy(out + i, &kLevelOnes, 8);
-      i += 8;
-      continue;
-    }
-    const bool dot = dots.dot[i];
-    const bool nextDot = dots.nextDot[i];
-    const unsigned right = h[i + 1] & 31u;
-    out[i] = table[dot][HistorySum<kBlended>(left, centre, right, kBlended ? nextDot : dot && nextDot)];
-    left = Cooled(centre, dot, seed);
-    h[i] = static_cast<std::uint8_t>(left);
-    centre = right;
-    ++i;
-  }
+  DiffusionLevels<kBlended>(line, dots, table);
 }
 
 }  // namespace
