@@ -31,12 +31,8 @@ TEST_F(DespoolerKill, TheJobStaysQueuedWithNoCardPrinted) {
   EXPECT_EQ(sim_->CardFiles(), 0);
 }
 
-// Open fault of the device model (sim/printer.cpp, sim/server.cpp): a
-// dropped connection leaves the half-received card in the model, so the
-// resent job's card start is taken as "card start inside a card", the model
-// raises error 1 and the monitor holds the job (PrinterError 2) for good; a
-// Resume then skips the resent card, which is lost. The model must discard
-// (and count) the cut-off card when its host goes. Enable once it does.
+// The model drops (and counts) the card cut off with the killed worker's
+// connection, so the resent card is the only one printed.
 TEST_F(DespoolerKill, TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
   ASSERT_NO_FATAL_FAILURE(KillFirstWorkerMidCard());
   ChildProcess second = StartWorker();
@@ -45,6 +41,7 @@ TEST_F(DespoolerKill, TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
   EXPECT_EQ(sim_->CardCount(), 1);
   EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
   EXPECT_EQ(sim_->State().value("held_cards", -1), 0);
+  EXPECT_EQ(sim_->State().value("cards_cut_off", -1), 1);
   EXPECT_EQ(Stored("PrinterError"), "1");
   EXPECT_EQ(print_.Wait(30000), 0) << print_.Log();
 }

@@ -23,16 +23,15 @@ struct Fault {
   bool mid_card;         // set once the card is arriving, else before the job starts
   std::optional<Held> held;
   const char* release;   // what puts the model right again
+  int cut_off = 0;       // cards the model drops half-received
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
 
-class FaultRun : public CardJobTest {
+class PrinterFaults : public CardJobTest, public ::testing::WithParamInterface<Fault> {
  protected:
-  void Run(const Fault& f);
-
   // Waits for a status poll made after now: the value is forgotten and must
   // come back twice, since a poll already under way may store it once.
   bool WaitForFreshPoll(const std::string& value, const std::string& expected) {
@@ -44,7 +43,8 @@ class FaultRun : public CardJobTest {
   }
 };
 
-void FaultRun::Run(const Fault& f) {
+TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) {
+  const Fault& f = GetParam();
   ChildProcess print = StartPrint();
   ASSERT_TRUE(WaitQueued(1)) << print.Log();
   if (!f.mid_card) {
@@ -65,22 +65,16 @@ void FaultRun::Run(const Fault& f) {
     EXPECT_TRUE(worker.Running()) << "the job was given up: " << worker.Log();
     ASSERT_TRUE(sim_->Set(f.release));
   }
-  int code = worker.Wait(kJobMs);
-  // A dropped connection may end the despooler; the spooler starts the
-  // next one for the job still queued.
-  if (code != -1 && Queue().jobs == 1) code = StartWorker().Wait(kJobMs);
+  const int code = worker.Wait(kJobMs);
   ASSERT_TRUE(sim_->Set(f.release));
   EXPECT_EQ(code, 0) << worker.Log();
   EXPECT_EQ(Queue().jobs, 0);
   EXPECT_EQ(sim_->CardCount(), 1);
   EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
+  EXPECT_EQ(sim_->State().value("cards_cut_off", -1), f.cut_off);
   EXPECT_EQ(Stored("PrinterError"), "1");
   print.Wait(30000);
 }
-
-class PrinterFaults : public FaultRun, public ::testing::WithParamInterface<Fault> {};
-
-TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) { Run(GetParam()); }
 
 // Error 25 is a card eject error (code 42); busy is no error at all but
 // holds the data as well.
@@ -92,22 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NoAnswer", "answer=none", true, std::nullopt, "answer=normal"},
         Fault{"LateAnswer", "answer=late late-ms=3500", true, std::nullopt, "answer=normal"},
         Fault{"Noise", "answer=noise", true, std::nullopt, "answer=normal"},
-        Fault{"ShortAnswer", "answer=short", true, std::nullopt, "answer=normal"}),
+        Fault{"ShortAnswer", "answer=short", true, std::nullopt, "answer=normal"},
+        // The connection drops 60000 bytes into the job, inside the front.
+        Fault{"DroppedConnection", "disconnect-after=60000", false, std::nullopt, "clear", 1}),
     FaultName);
-
-// Open fault of the monitor's write hook with the despooler
-// (langmon/cmonitor.cpp OnWrite, platform/spooler/despooler.cpp Feed): once
-// the connection drops, the port refuses every write, the monitor still
-// reports success with nothing consumed, and the despooler calls again at
-// once, for ever: the job is neither finished nor left for the next
-// despooler, and the worker spins. A failed port write must fail WritePort
-// (or the despooler must give up on a port that takes nothing). Enable once
-// the job comes back and the card prints once.
-using OpenPrinterFault = FaultRun;
-
-TEST_F(OpenPrinterFault, DISABLED_DroppedConnectionResendsTheCardOnce) {
-  Run(Fault{"DroppedConnection", "disconnect-after=60000", false, std::nullopt, "clear"});
-}
 
 }  // namespace
 }  // namespace e2e
