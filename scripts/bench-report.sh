@@ -21,6 +21,8 @@ run() {
   fi
 }
 
+# Other work on the machine skews the numbers; the table says how busy it was.
+export BENCH_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 run bench_peers "${repeat[@]}"
 run bench_langmon "${repeat[@]}"
@@ -68,6 +70,7 @@ def main():
     w("| CPU | %s |" % os.environ["BENCH_CPU"])
     w("| Cores | %s |" % os.environ["BENCH_CORES"])
     w("| Compiler | %s |" % os.environ["BENCH_COMPILER"])
+    w("| Load average before the run (1, 5, 15 min) | %s |" % os.environ["BENCH_LOAD"])
     w("| Commit | %s |" % os.environ["BENCH_COMMIT"])
     w("| Run | %s |" % os.environ["BENCH_DATE"])
     w("")
