@@ -57,6 +57,25 @@ Image RenderSide(const Card& card, int side) {
   return img;
 }
 
+namespace {
+
+// libpng reports failure by longjmp, so the writing lives in a function that
+// holds no object with a destructor.
+bool WriteRows(png_structp png, png_infop info, FILE* file, const Image& image) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) png_write_row(png, image.At(0, y));
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool WritePng(const Image& image, const std::string& path, std::string& error) {
   std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) {
@@ -70,25 +89,10 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
     error = "libpng could not start";
     return false;
   }
-  // libpng reports failure by longjmp; nothing with a destructor lives
-  // between here and the end of the writing.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "libpng failed writing " + path;
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.At(0, y));
-  }
-  png_write_end(png, nullptr);
+  const bool ok = WriteRows(png, info, file.get(), image);
   png_destroy_write_struct(&png, &info);
-  return true;
+  if (!ok) error = "libpng failed writing " + path;
+  return ok;
 }
 
 }  // namespace sim
