@@ -28,10 +28,12 @@ test-asan: deps
 	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
 	@cd build-asan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
-# The port list, channel and spooler tests under ThreadSanitizer.
+# The port list, channel, store and spooler tests under ThreadSanitizer: only
+# their test binaries (and what they load) are built.
+TSAN_TARGETS = platform_store_tests platform_spooler_tests langmon_tests OvqNTL
 test-tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DORVANE_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L tsan
 
 format-check:
