@@ -33,8 +33,8 @@ render::MemoryFormSource OneCard(const CardForm& card) {
 // card-list fuzz target). Enable once the geometry rejects both.
 TEST(CardGeometry, DISABLED_AreasThatHoldNoDotOrOverflowAreRefused) {
   const CardForm cases[] = {
-      {2, u"CR-80", 54018, 85937, 170, 170, 171, 85768},              // 1 um wide
-      {2, u"CR-80", 54018, 85937, 170, 170, 53849, 171},              // 1 um long
+      {2, u"CR-80", 54018, 85937, 170, 170, 171, 85768},  // 1 um wide
+      {2, u"CR-80", 54018, 85937, 170, 170, 53849, 171},  // 1 um long
       {2, u"CR-80", 2000000000, 85937, -2000000000, 170, 2000000000, 85768},
   };
   for (const CardForm& card : cases) {

@@ -36,7 +36,8 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), status_(other.status_),
+    : pid_(std::exchange(other.pid_, -1)),
+      status_(other.status_),
       log_path_(std::move(other.log_path_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {

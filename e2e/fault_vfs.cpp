@@ -63,9 +63,7 @@ int FileControl(sqlite3_file* f, int op, void* arg) {
   return Real(f)->pMethods->xFileControl(Real(f), op, arg);
 }
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int Characteristics(sqlite3_file* f) {
-  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
+int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
   return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
 }
@@ -75,9 +73,7 @@ int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
   return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
 }
 void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int remove) {
-  return Real(f)->pMethods->xShmUnmap(Real(f), remove);
-}
+int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
 int Fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
   return Real(f)->pMethods->xFetch(Real(f), at, n, out);
 }
@@ -86,10 +82,9 @@ int Unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) {
 }
 
 const sqlite3_io_methods kMethods = {
-    3,        Close,    Read,       Write,   Truncate,  Sync,     FileSize,
-    Lock,     Unlock,   CheckReserved,       FileControl,         SectorSize,
-    Characteristics,    ShmMap,     ShmLock, ShmBarrier,          ShmUnmap,
-    Fetch,    Unfetch};
+    3,        Close,         Read,        Write,      Truncate,        Sync,   FileSize, Lock,
+    Unlock,   CheckReserved, FileControl, SectorSize, Characteristics, ShmMap, ShmLock,  ShmBarrier,
+    ShmUnmap, Fetch,         Unfetch};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   auto* f = reinterpret_cast<FaultFile*>(file);

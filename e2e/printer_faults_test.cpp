@@ -19,11 +19,11 @@ struct Held {
 
 struct Fault {
   const char* name;
-  const char* set;       // the model's KEY=VALUE changes
-  bool mid_card;         // set once the card is arriving, else before the job starts
+  const char* set;  // the model's KEY=VALUE changes
+  bool mid_card;    // set once the card is arriving, else before the job starts
   std::optional<Held> held;
-  const char* release;   // what puts the model right again
-  int cut_off = 0;       // cards the model drops half-received
+  const char* release;  // what puts the model right again
+  int cut_off = 0;      // cards the model drops half-received
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }

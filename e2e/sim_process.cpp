@@ -21,10 +21,10 @@ constexpr int kAnswerMs = 2000;
 SimProcess::SimProcess(const std::string& dir)
     : dir_(dir), socket_(dir + "/sim.sock"), control_(dir + "/ctl.sock"), out_(dir + "/out") {
   std::filesystem::create_directories(out_);
-  process_ = ChildProcess(testing_support::BuildDir() + "/bin/orvane-printer-sim",
-                          {"--listen", socket_, "--control", control_, "--state",
-                           dir + "/state.json", "--out", out_},
-                          dir + "/sim.log");
+  process_ = ChildProcess(
+      testing_support::BuildDir() + "/bin/orvane-printer-sim",
+      {"--listen", socket_, "--control", control_, "--state", dir + "/state.json", "--out", out_},
+      dir + "/sim.log");
   ok_ = WaitUntil([this] { return Get().value("ok", false) || !process_.Running(); }, 5000) &&
         Get().value("ok", false);
 }
@@ -38,10 +38,10 @@ nlohmann::json SimProcess::Request(const std::string& line) {
   platform::ports::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return failed;
   const std::string request = line + "\n";
-  if (platform::ports::WriteAll(fd.get(),
-                                std::span(reinterpret_cast<const std::uint8_t*>(request.data()),
-                                          request.size()),
-                                kAnswerMs)
+  if (platform::ports::WriteAll(
+          fd.get(),
+          std::span(reinterpret_cast<const std::uint8_t*>(request.data()), request.size()),
+          kAnswerMs)
           .error != 0) {
     return failed;
   }

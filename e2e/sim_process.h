@@ -2,9 +2,8 @@
 // its control socket for reading its state and injecting faults.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "e2e/child_process.h"
 

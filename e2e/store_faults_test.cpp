@@ -62,9 +62,9 @@ class StoreFaults : public ::testing::TestWithParam<StoreFault> {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSA admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
     if (!OpenPrinterA(printer, &h, &admin)) return GetLastError() ? GetLastError() : 1;
-    const DWORD err = SetPrinterDataA(h, name, REG_BINARY,
-                                      reinterpret_cast<const BYTE*>(text.data()),
-                                      static_cast<DWORD>(text.size()));
+    const DWORD err =
+        SetPrinterDataA(h, name, REG_BINARY, reinterpret_cast<const BYTE*>(text.data()),
+                        static_cast<DWORD>(text.size()));
     ClosePrinter(h);
     return err;
   }
@@ -124,8 +124,8 @@ class StoreFaults : public ::testing::TestWithParam<StoreFault> {
       } else {
         EXPECT_FALSE(why.empty()) << op.name << " failed without a reason at step " << step;
         why.clear();
-        ASSERT_TRUE(op.run(&why)) << op.name << " does not work after the fault at step "
-                                  << step << ": " << why;
+        ASSERT_TRUE(op.run(&why)) << op.name << " does not work after the fault at step " << step
+                                  << ": " << why;
         EXPECT_TRUE(op.done()) << op.name;
       }
       op.undo();
@@ -139,13 +139,13 @@ class StoreFaults : public ::testing::TestWithParam<StoreFault> {
 };
 
 TEST_P(StoreFaults, AddingAPrinter) {
-  RunWithFaultAtEachStep(
-      {"adding a printer", [this](std::string* why) { return AddPrinter("Added", why); },
-       [] { return Value("Added", "FormsData") == Value(kBase, "FormsData"); },
-       [] {
-         std::string ignored;
-         install::UninstallPrinter("Added", &ignored);
-       }});
+  RunWithFaultAtEachStep({"adding a printer",
+                          [this](std::string* why) { return AddPrinter("Added", why); },
+                          [] { return Value("Added", "FormsData") == Value(kBase, "FormsData"); },
+                          [] {
+                            std::string ignored;
+                            install::UninstallPrinter("Added", &ignored);
+                          }});
 }
 
 TEST_P(StoreFaults, SettingPrinterData) {

@@ -30,9 +30,9 @@ struct World {
     install::InstallOptions options;
     options.printer_name = kPrinter;
     options.port = sim.port();
-    ok = sim.ok() && install::InstallPrinter(
-                         install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options,
-                         nullptr, &problem);
+    ok = sim.ok() &&
+         install::InstallPrinter(install::PathsFromBinDir(testing_support::BuildDir() + "/bin"),
+                                 options, nullptr, &problem);
     if (!sim.ok()) problem = "the device model did not start";
   }
   testing_support::TempHome home;

@@ -95,7 +95,7 @@ void BM_CupsDitherLine(benchmark::State& state) {
   std::vector<float> levels(16);
   for (int i = 0; i < 16; ++i) levels[i] = static_cast<float>(i) / 15.0f;
   std::unique_ptr<cups_lut_t, void (*)(cups_lut_t*)> lut(cupsLutNew(16, levels.data()),
-                                                          cupsLutDelete);
+                                                         cupsLutDelete);
   std::unique_ptr<cups_dither_t, void (*)(cups_dither_t*)> dither(cupsDitherNew(kCardPixels),
                                                                   cupsDitherDelete);
   if (!lut || !dither) {

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<render::CardForm> forms(1);
   forms[0].name = u"untouched";
   if (!render::ReadCardList(source, forms)) {
-    Require(forms.size() == 1 && forms[0].name == u"untouched", "a rejected list changes the output");
+    Require(forms.size() == 1 && forms[0].name == u"untouched",
+            "a rejected list changes the output");
     return 0;
   }
   Require(forms.size() * (render::kFormRecordSize + render::kFormNameSize) <= list.size(),
