@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -68,6 +69,7 @@ void BM_Side(benchmark::State& state) {
   StreamSink sink;
   render::LineRenderer renderer;
   render::RecordMerger merger;
+  std::array<std::uint8_t, render::kRecordSize> held{};
   for (auto _ : state) {
     // Page start: zeroed rows, fresh records.
     std::memset(buffers.history.data(), 0, buffers.history.size());
@@ -76,7 +78,17 @@ void BM_Side(benchmark::State& state) {
     sink.Reset();
     renderer.Start(page);
     merger.Start(buffers.first, buffers.second, renderer.resin());
-    for (int y = 0; y < kCardLines; ++y) {
+    // Lines in pairs, the second through a record of its own, as the page
+    // converter feeds them.
+    int y = 0;
+    for (; y + 1 < kCardLines; y += 2) {
+      renderer.RenderPair({surface.data() + y * kCardPixels, kCardPixels},
+                          {surface.data() + (y + 1) * kCardPixels, kCardPixels}, y, merger.Current(), held);
+      merger.Push(sink);
+      std::memcpy(merger.Current().data(), held.data(), held.size());
+      merger.Push(sink);
+    }
+    for (; y < kCardLines; ++y) {
       renderer.Render({surface.data() + y * kCardPixels, kCardPixels}, y, merger.Current());
       merger.Push(sink);
     }

@@ -26,6 +26,9 @@ using LevelTable = std::uint8_t[2][64];
 void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels, bool blended);
 void DiffusionLine(const Line& line, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
                    const LevelTable& levels, bool blended);
+// Two consecutive lines of the same length, exactly as two DiffusionLine calls.
+void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
+                   const LevelTable& levels, bool blended);
 void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scratch);
 
 // Ink of pixels, each computed only when it differs from its predecessor.

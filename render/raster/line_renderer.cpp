@@ -1,6 +1,7 @@
 #include "render/raster/line_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "render/raster/kernels.h"
@@ -55,14 +56,17 @@ bool LineRenderer::Start(const RasterPage& page) {
   return true;
 }
 
-void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, Record record) {
+int LineRenderer::Open(std::span<const std::uint32_t> pixels, int lineIndex, Record record) const {
   record[0] = kRecordTag;
   record[1] = 0;
-  std::uint8_t* data = record.data() + 2;
-  std::memset(data, 0, kRecordDataSize);
+  std::memset(record.data() + 2, 0, kRecordDataSize);
   const int n = static_cast<int>(std::min<std::size_t>(pixels.size(), kMaxLinePixels));
-  if (!ready_ || n == 0 || lineIndex < 0) return;
+  return !ready_ || lineIndex < 0 ? 0 : n;
+}
 
+void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, Record record) {
+  const int n = Open(pixels, lineIndex, record);
+  if (n == 0) return;
   std::uint8_t levels[kMaxLinePixels];
   const kernels::Line line{pixels.data(), n, page_.leftDot, lineIndex, page_.history.data(), levels};
   if (page_.ribbonType == 5) {
@@ -73,8 +77,33 @@ void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, 
   } else {
     kernels::MatrixLine(line, matrix_, levels_, MatrixBlended(page_.ribbonType));
   }
+  Fill(levels, n, record);
+}
 
+void LineRenderer::RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second,
+                              int lineIndex, Record firstRecord, Record secondRecord) {
+  const bool together = ready_ && page_.ribbonType != 5 && page_.errorDiffusion && lineIndex >= 0 &&
+                        lineIndex < INT32_MAX && first.size() == second.size();
+  if (!together) {
+    Render(first, lineIndex, firstRecord);
+    Render(second, lineIndex + 1, secondRecord);
+    return;
+  }
+  const int n = Open(first, lineIndex, firstRecord);
+  Open(second, lineIndex + 1, secondRecord);
+  if (n == 0) return;
+  std::uint8_t levels[2][kMaxLinePixels];
+  const kernels::Line one{first.data(), n, page_.leftDot, lineIndex, page_.history.data(), levels[0]};
+  const kernels::Line two{second.data(), n, page_.leftDot, lineIndex + 1, page_.history.data(), levels[1]};
+  kernels::DiffusionPair(one, two, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
+                         DiffusionBlended(page_.ribbonType));
+  Fill(levels[0], n, firstRecord);
+  Fill(levels[1], n, secondRecord);
+}
+
+void LineRenderer::Fill(const std::uint8_t* levels, int n, Record record) const {
   // Dots below 384 fill whole bytes, dots from 384 on the high halves.
+  std::uint8_t* data = record.data() + 2;
   const int left = page_.leftDot;
   const int lowEnd = std::clamp(static_cast<int>(kRecordDataSize) - left, 0, n);
   const int highEnd = std::clamp(kHeadDots - left, 0, n);

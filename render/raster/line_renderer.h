@@ -45,9 +45,21 @@ class LineRenderer {
   // Updates the history (and error) rows for the next line.
   void Render(std::span<const std::uint32_t> pixels, int lineIndex, Record record);
 
+  // Renders lines lineIndex and lineIndex + 1 into their records, byte for
+  // byte as two Render calls leave records and rows. Error diffusion
+  // interleaves the two lines' error chains; the other methods render them
+  // one after the other.
+  void RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second, int lineIndex,
+                  Record firstRecord, Record secondRecord);
+
   bool resin() const { return page_.ribbonType != 5; }
 
  private:
+  // Starts a record: tag, repeat 0, data zeroed. The count of pixels that
+  // are rendered, 0 when none are.
+  int Open(std::span<const std::uint32_t> pixels, int lineIndex, Record record) const;
+  void Fill(const std::uint8_t* levels, int n, Record record) const;
+
   RasterPage page_{};
   const std::uint8_t* matrix_ = nullptr;
   std::uint8_t levels_[2][64] = {};  // level by (dot, history sum)

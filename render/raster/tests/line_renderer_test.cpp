@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "render/raster/tests/page_buffers.h"
@@ -254,6 +257,74 @@ TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
   for (const Case& c : {Case{1, false, 115, 0}, Case{1, true, 115, 0}, Case{3, true, 115, 0}, Case{5, false, 115, 0}}) {
     ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, c.ribbon, c.diffusion, c.leftDot);
   }
+}
+
+// The reference's error row as the renderer stores it.
+std::vector<std::uint8_t> RowBytes(const std::vector<std::int16_t>& row) {
+  std::vector<std::uint8_t> bytes(row.size() * 2);
+  std::memcpy(bytes.data(), row.data(), bytes.size());
+  return bytes;
+}
+
+// Renders a page two lines at a time (a last odd line alone) and holds
+// both records and the rows after each pair to the step-by-step renderer.
+void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines, int ribbon,
+                                 bool diffusion, int leftDot) {
+  PageBuffers buffers;
+  LineRenderer renderer;
+  ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
+  testing::ReferencePage reference{ribbon, diffusion, leftDot};
+  std::array<std::uint8_t, kRecordSize> expected{}, expectedSecond{};
+  auto line = [&](int y) { return page.data() + static_cast<std::size_t>(y) * width; };
+  const auto w = static_cast<std::size_t>(width);
+  const std::string what = "ribbon " + std::to_string(ribbon) + " width " + std::to_string(width) + " line ";
+  for (int y = 0; y < lines; y += 2) {
+    reference.Render(line(y), width, y, expected);
+    if (y + 1 == lines) {
+      renderer.Render({line(y), w}, y, buffers.first);
+    } else {
+      renderer.RenderPair({line(y), w}, {line(y + 1), w}, y, buffers.first, buffers.second);
+      reference.Render(line(y + 1), width, y + 1, expectedSecond);
+      ASSERT_EQ(buffers.second, expectedSecond) << what << y + 1;
+    }
+    ASSERT_EQ(buffers.first, expected) << what << y;
+    ASSERT_EQ(buffers.history, reference.history) << what << y;
+    if (!diffusion) continue;
+    ASSERT_EQ(buffers.errorA, RowBytes(reference.a)) << what << y;
+    ASSERT_EQ(buffers.errorB, RowBytes(reference.b)) << what << y;
+  }
+}
+
+TEST(LineRenderer, PairsMatchTheStepByStepAlgorithm) {
+  // Widths around the trailing line's lag (two blocks of eight) and the
+  // end of a block; the methods without diffusion render pairs one by one.
+  const std::array<std::array<int, 4>, 12> cases = {{
+      {0, 1, 115, 634}, {1, 1, 115, 634}, {2, 1, 0, 672}, {3, 1, 400, 400}, {4, 1, 7, 1}, {1, 1, 0, 23},
+      {1, 1, 0, 24}, {1, 1, 0, 25}, {3, 1, 0, 31}, {1, 1, 5, 40}, {1, 0, 115, 634}, {5, 0, 115, 634},
+  }};  // ribbon, diffusion, leftDot, width
+  for (const auto& [ribbon, diffusion, leftDot, width] : cases) {
+    ExpectPairsSameAsStepByStep(MixedPage(width, 121), width, 121, ribbon, diffusion != 0, leftDot);
+  }
+  const auto card = testing::RealisticCard();
+  for (int ribbon : {1, 3}) {
+    ExpectPairsSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, ribbon, true, 115);
+  }
+}
+
+TEST(LineRenderer, PairOfUnequalLinesRendersOneAfterTheOther) {
+  const auto page = MixedPage(60, 2);
+  PageBuffers pairBuffers, singleBuffers;
+  LineRenderer pair, single;
+  ASSERT_TRUE(pair.Start(pairBuffers.Page(1, true, 0)));
+  ASSERT_TRUE(single.Start(singleBuffers.Page(1, true, 0)));
+  pair.RenderPair({page.data(), 60}, {page.data() + 60, 40}, 0, pairBuffers.first, pairBuffers.second);
+  single.Render({page.data(), 60}, 0, singleBuffers.first);
+  single.Render({page.data() + 60, 40}, 1, singleBuffers.second);
+  EXPECT_EQ(pairBuffers.first, singleBuffers.first);
+  EXPECT_EQ(pairBuffers.second, singleBuffers.second);
+  EXPECT_EQ(pairBuffers.errorA, singleBuffers.errorA);
+  EXPECT_EQ(pairBuffers.errorB, singleBuffers.errorB);
+  EXPECT_EQ(pairBuffers.history, singleBuffers.history);
 }
 
 }  // namespace

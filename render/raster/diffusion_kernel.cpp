@@ -1,0 +1,250 @@
+// Resin ribbons by error diffusion: dot or no dot from the ink and the error
+// the pixels before left, then the dot's heat level from its thermal history.
+// Runs of white pixels in a settled error field are taken in one step. The
+// per-pixel error chain is the serial part; two lines rendered together
+// interleave their chains, the second trailing the first by a few pixels.
+#include <algorithm>
+#include <cstring>
+
+#include "render/raster/kernels.h"
+#include "render/raster/record.h"
+#include "render/raster/resin_common.h"
+#include "render/raster/tables.h"
+
+namespace render::kernels {
+namespace {
+
+constexpr int kEntries = 676, kBase = 2;  // error row entries; entry of pixel 0
+
+// True when every error in errors[0..count) plus 12 q keeps the share q:
+// a run of white pixels entered with the share q, after a pixel that left
+// D = q, then leaves D = q at every pixel.
+inline bool KeepShare(const std::int16_t* errors, int count, int q) {
+  const int lo = q > 0 ? 48 * q : 48 * q - 47;
+  const int hi = q < 0 ? 48 * q : 48 * q + 47;
+  bool keep = true;
+  for (int k = 0; k < count; ++k) keep &= errors[k] + 12 * q >= lo && errors[k] + 12 * q <= hi;
+  return keep;
+}
+
+// Jarvis-Judice-Ninke over two 16-bit rows: A holds this line's errors
+// (folded into the next line's as pixels are done), B the line after.
+// A pixel's error is A[i] + 7 D[i-1] + 5 D[i-2], with D the errors this
+// line's pixels leave; the only serial part. Once all D are known the rows
+// end up as
+//   A[j] = B[j] + 3 D[j-2] + 5 D[j-1] + 7 D[j] + 5 D[j+1] + 3 D[j+2]
+//   B[j] = D[j-2] + 3 D[j-1] + 5 D[j] + 3 D[j+1] + D[j+2]
+// and the margins (two entries each side) collect what falls beyond the line.
+struct DiffusionDots {
+  std::int16_t d[kMaxLinePixels + 4] = {};  // D of pixel i at i + 2; zero around the line
+  std::uint8_t dot[kMaxLinePixels];
+  std::uint8_t nextDot[kMaxLinePixels];
+};
+
+// A line's inks, 0 (white) after its end; one pass the compiler vectorises
+// rather than an ink per pixel on the serial loop.
+struct Inks {
+  std::uint8_t ink[kMaxLinePixels + 8];
+  explicit Inks(const Line& line) {
+    for (int i = 0; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(line.pixels[i]));
+    std::memset(ink + line.n, 0, 8);
+  }
+};
+
+// Row A of the next line at entry j, once D up to j + 2 is known.
+inline std::int16_t NextA(const std::int16_t* b, const std::int16_t* d, int j) {
+  return static_cast<std::int16_t>(b[j] + 3 * d[j - 2] + 5 * d[j - 1] + 7 * d[j] + 5 * d[j + 1] + 3 * d[j + 2]);
+}
+
+// Decides one line's dots in steps of one pixel (or eight white ones), so a
+// caller can interleave two lines. A step at pixel i reads A up to i + 8.
+class DotDecider {
+ public:
+  // ink: the line's inks (see Inks).
+  DotDecider(const Line& line, const std::uint8_t* ink, const std::int16_t* a, DiffusionDots& out)
+      : ink_(ink), n_(line.n), a_(a), out_(out) {}
+
+  void Start() { q_ = a_[0] / 48; }
+  bool done() const { return i_ >= n_; }
+  int next() const { return i_; }  // the first pixel not decided
+
+  void Step() {
+    if (!White()) Slow();
+  }
+
+  // At a multiple of 8: eight white pixels in a settled error field (most
+  // often none at all, or the even debt dark areas leave below them) each
+  // keep the share q as their D, and none is a dot. False, with nothing
+  // done, when the next eight pixels are not such a run.
+  bool White() {
+    const int i = i_;
+    if ((i & 7) != 0 || d1_ != q_ || q_ > 127 || i + 8 > n_ || !AllZero(ink_ + i, 8) || !KeepShare(a_ + i + 1, 7, q_)) {
+      return false;
+    }
+    std::fill_n(out_.d + 2 + i, 8, static_cast<std::int16_t>(q_));
+    std::memset(out_.dot + i, 0, 8);
+    std::memset(out_.nextDot + i, 0, 7);
+    i_ = i + 8;
+    q_ = static_cast<std::int16_t>(a_[i + 8] + 12 * q_) / 48;
+    out_.nextDot[i + 7] = q_ >= 128;
+    return true;
+  }
+
+  // One pixel.
+  void Slow() {
+    const int i = i_;
+    const int inkHere = ink_[i];
+    const int inkNext = ink_[i + 1];
+    // D = ink + q, less 255 for a dot; the next error is a[i + 1] + 5 D[i-1]
+    // + 7 D. Both outcomes are divided at once to keep the serial step short;
+    // inside the line the sums stay well within 16 bits, at its end the
+    // margin may not, so only there they wrap as the rows do.
+    const int base = a_[i + 1] + 5 * d1_ + 7 * inkHere + 7 * q_;
+    const bool dot = q_ > 127 - inkHere;
+    const int di = inkHere + q_ - (dot ? 255 : 0);
+    out_.d[i + 2] = static_cast<std::int16_t>(di);
+    d1_ = di;
+    if (i + 1 < n_) {
+      const int light = base / 48, dark = (base - 7 * 255) / 48;
+      q_ = dot ? dark : light;
+    } else {
+      q_ = static_cast<std::int16_t>(dot ? base - 7 * 255 : base) / 48;
+    }
+    out_.dot[i] = dot;
+    out_.nextDot[i] = (dot ? inkNext : inkHere) + q_ >= 128;
+    i_ = i + 1;
+  }
+
+ private:
+  const std::uint8_t* ink_;
+  int n_;
+  const std::int16_t* a_;
+  DiffusionDots& out_;
+  int i_ = 0;
+  int d1_ = 0;  // D of the pixel before
+  int q_ = 0;   // the error's share, truncated toward zero
+};
+
+void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int16_t* b) {
+  const std::int16_t* d = dPadded + 2;
+  for (int j = 0; j < n; ++j) {
+    a[j] = NextA(b, d, j);
+    b[j] = static_cast<std::int16_t>(d[j - 2] + 3 * d[j - 1] + 5 * d[j] + 3 * d[j + 1] + d[j + 2]);
+  }
+  auto add = [](std::int16_t& cell, int value) { cell = static_cast<std::int16_t>(cell + value); };
+  add(a[-2], 3 * d[0]);
+  add(a[-1], 5 * d[0] + 3 * d[1]);
+  add(b[-2], d[0]);
+  add(b[-1], 3 * d[0] + d[1]);
+  add(a[n], 7 * d[n - 1] + 5 * d[n - 2]);
+  add(a[n + 1], 5 * d[n - 1]);
+  add(b[n], 5 * d[n - 1] + 3 * d[n - 2]);
+  add(b[n + 1], 3 * d[n - 1]);
+}
+
+// Decides the dots of two consecutive lines on rows a and b, leaving both
+// rows untouched. The second line trails the first by two blocks of eight
+// pixels, far enough for the entries of its row A it reads to be final;
+// blocks both take pixel by pixel run interleaved.
+void DecidePair(const Line& first, const Line& second, const std::int16_t* a, const std::int16_t* b,
+                DiffusionDots (&dots)[2]) {
+  constexpr int kLag = 16;
+  const int n = first.n;
+  std::int16_t nextRow[kEntries];  // row A of the second line, filled as it becomes final
+  std::int16_t* next = nextRow + kBase;
+  const std::int16_t* d = dots[0].d + 2;
+  const Inks inkOne(first), inkTwo(second);
+  DotDecider one(first, inkOne.ink, a, dots[0]), two(second, inkTwo.ink, next, dots[1]);
+  one.Start();
+  while (!one.done() && one.next() < kLag) one.Step();
+  int ready = 0;  // next[0..ready) final: D up to ready + 1 known
+  if (n >= kLag + 8) {
+    for (; ready < kLag - 2; ++ready) next[ready] = NextA(b, d, ready);
+    two.Start();
+    for (int block = kLag; block + 8 <= n; block += 8) {
+      const bool whiteOne = one.White(), whiteTwo = two.White();
+      if (!whiteOne && !whiteTwo) {
+        for (int k = 0; k < 8; ++k) one.Slow(), two.Slow();
+      } else if (!whiteOne) {
+        for (int k = 0; k < 8; ++k) one.Slow();
+      } else if (!whiteTwo) {
+        for (int k = 0; k < 8; ++k) two.Slow();
+      }
+      for (; ready < block + 6; ++ready) next[ready] = NextA(b, d, ready);
+    }
+  }
+  while (!one.done()) one.Step();
+  for (; ready < n; ++ready) next[ready] = NextA(b, d, ready);
+  next[n] = static_cast<std::int16_t>(a[n] + 7 * d[n - 1] + 5 * d[n - 2]);
+  if (two.next() == 0) two.Start();
+  while (!two.done()) two.Step();
+}
+
+// Levels and history once the dots are known. Each pixel reads the row as
+// the last line left it, except its left neighbour, which this line has
+// already cooled; that one is recomputed from the old byte so no value is
+// carried from pixel to pixel and the sums vectorise.
+template <bool kBlended>
+void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTable& table) {
+  std::uint8_t* h = line.history + 1;
+  const std::uint8_t* dot = dots.dot;
+  const std::uint8_t* nextDot = dots.nextDot;
+  const int n = line.n;
+  const auto seed = static_cast<std::uint8_t>(Seed(line.lineIndex));
+  std::uint8_t index[kMaxLinePixels];  // into table: 64 dot + sum
+  auto sum = [&](unsigned left, int i) {
+    const unsigned centre = h[i] & 31u, right = h[i + 1] & 31u;
+    return HistorySum<kBlended>(left, centre, right, kBlended ? nextDot[i] != 0 : (dot[i] & nextDot[i]) != 0);
+  };
+  index[0] = static_cast<std::uint8_t>(64 * dot[0] + sum(h[-1] & 31u, 0));
+  for (int i = 1; i < n; ++i) {
+    const unsigned left = static_cast<unsigned>(dot[i - 1] * seed) + (h[i - 1] & 31u) / 2;
+    index[i] = static_cast<std::uint8_t>(64 * dot[i] + sum(left, i));
+  }
+  const std::uint8_t* flat = &table[0][0];
+  std::uint8_t* out = line.levels;
+  for (int i = 0; i < n; ++i) out[i] = flat[index[i]];
+  for (int i = 0; i < n; ++i) h[i] = static_cast<std::uint8_t>(dot[i] * seed + (h[i] & 31u) / 2);
+}
+
+// One line, or two of the same length (second not null) as if one after
+// the other.
+template <bool kBlended>
+void Diffusion(const Line& line, const Line* second, std::uint8_t* rowA, std::uint8_t* rowB,
+               const LevelTable& table) {
+  std::int16_t a[kEntries], b[kEntries];
+  std::memcpy(a, rowA, sizeof a);
+  std::memcpy(b, rowB, sizeof b);
+  const int n = line.n;
+  DiffusionDots dots[2];
+  if (second) {
+    DecidePair(line, *second, a + kBase, b + kBase, dots);
+    SpreadErrors(n, dots[0].d, a + kBase, b + kBase);
+    SpreadErrors(n, dots[1].d, a + kBase, b + kBase);
+  } else {
+    const Inks inks(line);
+    DotDecider one(line, inks.ink, a + kBase, dots[0]);
+    for (one.Start(); !one.done();) one.Step();
+    SpreadErrors(n, dots[0].d, a + kBase, b + kBase);
+  }
+  std::memcpy(rowA, a, sizeof a);
+  std::memcpy(rowB, b, sizeof b);
+  DiffusionLevels<kBlended>(line, dots[0], table);
+  if (second) DiffusionLevels<kBlended>(*second, dots[1], table);
+}
+
+}  // namespace
+
+void DiffusionLine(const Line& line, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
+                   const LevelTable& levels, bool blended) {
+  blended ? Diffusion<true>(line, nullptr, errorRowA, errorRowB, levels)
+          : Diffusion<false>(line, nullptr, errorRowA, errorRowB, levels);
+}
+
+void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
+                   const LevelTable& levels, bool blended) {
+  blended ? Diffusion<true>(first, &second, errorRowA, errorRowB, levels)
+          : Diffusion<false>(first, &second, errorRowA, errorRowB, levels);
+}
+
+}  // namespace render::kernels
