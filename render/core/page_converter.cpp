@@ -1,6 +1,8 @@
 #include "render/core/page_converter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/errors.h"
@@ -87,24 +89,42 @@ bool ConvertPage(const SurfaceView& surface, PageWork& w) {
   ReadAreaRects(std::span(s.At(back_areas ? off::kOverlayAreasBack : off::kOverlayAreasFront), 80), rects);
   const Geometry& g = *w.geometry;
 
-  for (std::int32_t i = 0; i < order.lines; ++i) {
+  // Line i, gathered into buffer when the order is not contiguous, masked.
+  auto fetch = [&](std::int32_t i, std::uint8_t* buffer) {
     std::uint8_t* first = surface.scan0 + order.base + i * order.lineStep;
-    std::uint32_t* line;
-    if (order.contiguous()) {
-      line = reinterpret_cast<std::uint32_t*>(first);
-    } else {
-      for (std::int32_t j = 0; j < order.length; ++j) {
-        std::memcpy(w.gather.data() + 4 * j, first + j * order.pixelStep, 4);
-      }
-      line = reinterpret_cast<std::uint32_t*>(w.gather.data());
+    if (!order.contiguous()) {
+      for (std::int32_t j = 0; j < order.length; ++j) std::memcpy(buffer + 4 * j, first + j * order.pixelStep, 4);
+      first = buffer;
     }
-    std::span<std::uint32_t> pixels(line, order.length);
+    std::span<std::uint32_t> pixels(reinterpret_cast<std::uint32_t*>(first), order.length);
     MaskPrintLine(pixels, mode, rects, g.formAreaDots[0], i + g.formAreaDots[1]);
+    return pixels;
+  };
+  // A single panel takes its lines in pairs, so error diffusion can run two
+  // lines' error chains together. Panels share the error rows line by line,
+  // so with more than one the lines go one at a time; so do lines that
+  // overlap in the surface, as masking the second would change the first.
+  const bool apart = !order.contiguous() || std::abs(order.lineStep) >= 4 * static_cast<std::ptrdiff_t>(order.length);
+  const bool pairs = panels == 1 && apart;
+  alignas(std::uint32_t) std::uint8_t secondGather[kLineGatherSize];
+  std::array<std::uint8_t, kRecordSize> held;
+  for (std::int32_t i = 0; i < order.lines;) {
+    if (pairs && i + 1 < order.lines) {
+      const std::span<std::uint32_t> one = fetch(i, w.gather.data()), two = fetch(i + 1, secondGather);
+      renderers[0].RenderPair(one, two, i, w.mergers[0].Current(), held);
+      if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
+      w.lineIndex = i + 1;
+      std::memcpy(w.mergers[0].Current().data(), held.data(), held.size());
+      if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
+      w.lineIndex = i += 2;
+      continue;
+    }
+    const std::span<std::uint32_t> pixels = fetch(i, w.gather.data());
     for (int p = 0; p < panels; ++p) {
       renderers[p].Render(pixels, i, w.mergers[p].Current());
       if (!w.mergers[p].Push(w.streams[p])) return platform::Fail(ERROR_OUTOFMEMORY);
     }
-    w.lineIndex = i + 1;
+    w.lineIndex = ++i;
   }
   return true;
 }

@@ -108,6 +108,45 @@ TEST(PageConversion, PixelsBeyondThe672ndAreNotPrinted) {
   EXPECT_EQ(edge[2 + 671 - 384] >> 4, 15);  // head dot 671 with leftDot 0
 }
 
+// The converter hands a single panel its lines in pairs; the stream must be
+// the one rendering them one by one in the page's line order gives.
+TEST(PageConversion, LinesInPairsGiveTheLineByLineStream) {
+  for (auto settings : {std::initializer_list<const char*>{"resinDither=1"},
+                        {"resinDither=1", "jobOptions=0x20000510"},
+                        {"resinDither=1", "dmOrientation=2"}}) {
+    SettingsRecord s = With(settings);
+    testing::FakeFormSource forms;
+    Geometry g;
+    ASSERT_TRUE(ComputeGeometry(forms, s, g));
+    const int width = 150, height = 41;  // odd line counts either way
+    std::vector<std::uint32_t> pixels(width * height);
+    for (int k = 0; k < width * height; ++k) pixels[k] = (k * 2654435761u) >> 8;
+    const SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height};
+    testing::CorePage page(s, g, 115);
+    ASSERT_TRUE(page.Convert(view));
+
+    testing::CorePage single(s, g, 115);
+    RasterPage raster;
+    raster.ribbonType = s.I32(devmode::off::kRibbonType);
+    raster.errorDiffusion = true;
+    raster.leftDot = 115;
+    raster.ditherTables = single.dither;
+    raster.history = single.history;
+    raster.errorRowA = std::span(single.errors).first(kErrorRowSize);
+    raster.errorRowB = std::span(single.errors).subspan(kErrorRowSize);
+    LineRenderer renderer;
+    ASSERT_TRUE(renderer.Start(raster));
+    const auto lines = Walk(view, OrderFor(view, Landscape(s), PageReversed(s, false)));
+    for (std::size_t y = 0; y < lines.size(); ++y) {
+      renderer.Render(lines[y], static_cast<int>(y), single.merger.Current());
+      ASSERT_TRUE(single.merger.Push(single.stream));
+    }
+    ASSERT_TRUE(single.merger.Flush(single.stream));
+    EXPECT_GT(single.stream.length(), 10 * kRecordSize);
+    EXPECT_EQ(page.stream.Bytes(), single.stream.Bytes()) << *(settings.begin() + (settings.size() - 1));
+  }
+}
+
 TEST(PageConversion, EmptyPageIsRefused) {
   std::uint32_t pixel = 0;
   SurfaceView view{reinterpret_cast<std::uint8_t*>(&pixel), 4, 0, 1};
