@@ -65,6 +65,18 @@ std::string CardJobTest::Stored(const std::string& value) {
   return text;
 }
 
+void CardJobTest::ExpectTheWholeCard() {
+  EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
+  const nlohmann::json card = sim_->LastCard();
+  EXPECT_TRUE(sim_->LastCardHasBack()) << card.dump();
+  bool track2 = false;
+  for (const auto& t : card.value("magnetic", nlohmann::json::array())) {
+    track2 |=
+        t.value("track", 0) == 2 && t.value("text", "") == "1234567890" && t.value("valid", false);
+  }
+  EXPECT_TRUE(track2) << "track 2 missing or damaged: " << card.dump();
+}
+
 void CardJobTest::Forget(const std::string& value) {
   HANDLE printer = nullptr;
   if (!OpenPrinterA(kPrinter, &printer, nullptr)) return;

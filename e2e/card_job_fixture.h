@@ -35,6 +35,8 @@ class CardJobTest : public ::testing::Test {
   // A stored printer-data value as text (without its NUL); empty when none.
   std::string Stored(const std::string& value);
   void Forget(const std::string& value);
+  // The one card printed is the whole two-sided card with its track.
+  void ExpectTheWholeCard();
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
 
   testing_support::TempHome home_;

@@ -39,7 +39,7 @@ TEST_F(DespoolerKill, TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
   ASSERT_EQ(second.Wait(kJobMs), 0) << second.Log();
   EXPECT_EQ(Queue().jobs, 0);
   EXPECT_EQ(sim_->CardCount(), 1);
-  EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
+  ExpectTheWholeCard();
   EXPECT_EQ(sim_->State().value("held_cards", -1), 0);
   EXPECT_EQ(sim_->State().value("cards_cut_off", -1), 1);
   EXPECT_EQ(Stored("PrinterError"), "1");

@@ -70,7 +70,7 @@ TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) {
   EXPECT_EQ(code, 0) << worker.Log();
   EXPECT_EQ(Queue().jobs, 0);
   EXPECT_EQ(sim_->CardCount(), 1);
-  EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
+  ExpectTheWholeCard();
   EXPECT_EQ(sim_->State().value("cards_cut_off", -1), f.cut_off);
   EXPECT_EQ(Stored("PrinterError"), "1");
   print.Wait(30000);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ports/fd_io.h"
 #include "platform/ports/unique_fd.h"
@@ -74,6 +75,29 @@ int SimProcess::CardFiles() const {
     n += e.path().extension() == ".json";
   }
   return n;
+}
+
+// Card files are numbered, so the last name in order is the last card.
+static std::filesystem::path LastCardFile(const std::string& dir) {
+  std::filesystem::path last;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".json" && e.path() > last) last = e.path();
+  }
+  return last;
+}
+
+nlohmann::json SimProcess::LastCard() const {
+  const std::filesystem::path file = LastCardFile(out_);
+  std::ifstream in(file);
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  return file.empty() || j.is_discarded() ? nlohmann::json::object() : j;
+}
+
+bool SimProcess::LastCardHasBack() const {
+  std::filesystem::path back = LastCardFile(out_);
+  back.replace_filename(back.stem().string() + "-back.png");
+  return !back.empty() && std::filesystem::exists(back);
 }
 
 int SimProcess::CardCount() { return State().value("card_count", -1); }

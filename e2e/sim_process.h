@@ -29,6 +29,10 @@ class SimProcess {
   bool Set(const std::string& changes);
   // Card descriptions written to the card folder, one per printed card.
   int CardFiles() const;
+  // The description of the card printed last (empty when none), and whether
+  // its back was printed.
+  nlohmann::json LastCard() const;
+  bool LastCardHasBack() const;
   // The card counter the model keeps.
   int CardCount();
 
