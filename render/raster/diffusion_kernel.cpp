@@ -69,7 +69,7 @@ class DotDecider {
   int next() const { return i_; }  // the first pixel not decided
 
   void Step() {
-    if (!White()) Slow();
+    if (!White()) Slow<false>();
   }
 
   // At a multiple of 8: eight white pixels in a settled error field (most
@@ -90,7 +90,8 @@ class DotDecider {
     return true;
   }
 
-  // One pixel.
+  // One pixel; kInside when it is not the line's last.
+  template <bool kInside = true>
   void Slow() {
     const int i = i_;
     const int inkHere = ink_[i];
@@ -104,7 +105,7 @@ class DotDecider {
     const int di = inkHere + q_ - (dot ? 255 : 0);
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
-    if (i + 1 < n_) {
+    if (kInside || i + 1 < n_) {
       const int light = base / 48, dark = (base - 7 * 255) / 48;
       q_ = dot ? dark : light;
     } else {
@@ -164,9 +165,12 @@ void DecidePair(const Line& first, const Line& second, const std::int16_t* a, co
     for (int block = kLag; block + 8 <= n; block += 8) {
       const bool whiteOne = one.White(), whiteTwo = two.White();
       if (!whiteOne && !whiteTwo) {
-        for (int k = 0; k < 8; ++k) one.Slow(), two.Slow();
+        for (int k = 0; k < 7; ++k) one.Slow(), two.Slow();
+        block + 8 < n ? one.Slow() : one.Slow<false>();
+        two.Slow();
       } else if (!whiteOne) {
-        for (int k = 0; k < 8; ++k) one.Slow();
+        for (int k = 0; k < 7; ++k) one.Slow();
+        block + 8 < n ? one.Slow() : one.Slow<false>();
       } else if (!whiteTwo) {
         for (int k = 0; k < 8; ++k) two.Slow();
       }
