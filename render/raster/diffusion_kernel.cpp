@@ -195,6 +195,17 @@ void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTab
   const std::uint8_t* nextDot = dots.nextDot;
   const int n = line.n;
   const auto seed = static_cast<std::uint8_t>(Seed(line.lineIndex));
+  std::uint8_t* out = line.levels;
+  // No dots on cold history (white lines away from ink): the history stays
+  // cold and the level depends only on whether the next pixel is a dot.
+  std::uint8_t warm = h[-1] | h[n];
+  for (int i = 0; i < n; ++i) warm |= static_cast<std::uint8_t>(dot[i] | h[i]);
+  if (warm == 0) {
+    const std::uint8_t cold = table[0][HistorySum<kBlended>(0, 0, 0, false)];
+    const std::uint8_t coldHot = table[0][HistorySum<kBlended>(0, 0, 0, kBlended)];
+    for (int i = 0; i < n; ++i) out[i] = nextDot[i] ? coldHot : cold;
+    return;
+  }
   std::uint8_t index[kMaxLinePixels];  // into table: 64 dot + sum
   auto sum = [&](unsigned left, int i) {
     const unsigned centre = h[i] & 31u, right = h[i + 1] & 31u;
@@ -206,7 +217,6 @@ void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTab
     index[i] = static_cast<std::uint8_t>(64 * dot[i] + sum(left, i));
   }
   const std::uint8_t* flat = &table[0][0];
-  std::uint8_t* out = line.levels;
   for (int i = 0; i < n; ++i) out[i] = flat[index[i]];
   for (int i = 0; i < n; ++i) h[i] = static_cast<std::uint8_t>(dot[i] * seed + (h[i] & 31u) / 2);
 }
