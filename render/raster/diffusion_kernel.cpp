@@ -16,14 +16,18 @@ namespace {
 
 constexpr int kEntries = 676, kBase = 2;  // error row entries; entry of pixel 0
 
-// True when every error in errors[0..count) plus 12 q keeps the share q:
+// True when each of the 7 errors at errors plus 12 q keeps the share q:
 // a run of white pixels entered with the share q, after a pixel that left
-// D = q, then leaves D = q at every pixel.
-inline bool KeepShare(const std::int16_t* errors, int count, int q) {
+// D = q, then leaves D = q at every pixel. The shares of q cover 48 q to
+// 48 q + 47 (less for negative q), -47 to 47 for q = 0; one unsigned
+// compare per error tests the range.
+inline bool KeepShare(const std::int16_t* errors, int q) {
   const int lo = q > 0 ? 48 * q : 48 * q - 47;
   const int hi = q < 0 ? 48 * q : 48 * q + 47;
+  const int shift = 12 * q - lo;
+  const auto width = static_cast<unsigned>(hi - lo);
   bool keep = true;
-  for (int k = 0; k < count; ++k) keep &= errors[k] + 12 * q >= lo && errors[k] + 12 * q <= hi;
+  for (int k = 0; k < 7; ++k) keep &= static_cast<unsigned>(errors[k] + shift) <= width;
   return keep;
 }
 
@@ -78,7 +82,7 @@ class DotDecider {
   // done, when the next eight pixels are not such a run.
   bool White() {
     const int i = i_;
-    if ((i & 7) != 0 || d1_ != q_ || q_ > 127 || i + 8 > n_ || !AllZero(ink_ + i, 8) || !KeepShare(a_ + i + 1, 7, q_)) {
+    if ((i & 7) != 0 || d1_ != q_ || q_ > 127 || i + 8 > n_ || !AllZero(ink_ + i, 8) || !KeepShare(a_ + i + 1, q_)) {
       return false;
     }
     std::fill_n(out_.d + 2 + i, 8, static_cast<std::int16_t>(q_));
