@@ -104,9 +104,10 @@ class DotDecider {
     // + 7 D. Both outcomes are divided at once to keep the serial step short;
     // inside the line the sums stay well within 16 bits, at its end the
     // margin may not, so only there they wrap as the rows do.
-    const int base = a_[i + 1] + 5 * d1_ + 7 * inkHere + 7 * q_;
-    const bool dot = q_ > 127 - inkHere;
-    const int di = inkHere + q_ - (dot ? 255 : 0);
+    const int c = inkHere + q_;
+    const int base = a_[i + 1] + 5 * d1_ + 7 * c;
+    const bool dot = c > 127;
+    const int di = c - (dot ? 255 : 0);
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
     if (kInside || i + 1 < n_) {
@@ -147,6 +148,33 @@ void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int1
   add(b[n + 1], 3 * d[n - 1]);
 }
 
+// True when a white line meets errors that all share to 0: every pixel
+// then leaves D = 0 and none is a dot (most white lines above any ink).
+bool Quiet(const std::uint8_t* ink, const std::int16_t* a, int n) {
+  for (int j = 0; j < n; j += 8) {  // ink is zero past the line
+    if (!AllZero(ink + j, 8)) return false;
+    unsigned loud = 0;
+    for (int k = j; k < std::min(j + 8, n); ++k) loud |= static_cast<unsigned>(a[k] + 47) > 94u;
+    if (loud) return false;
+  }
+  return true;
+}
+
+// Decides one line alone; a quiet line has no dots and leaves D = 0 (d is
+// zeroed), and only its last pixel's next can count as a dot, by the error
+// in the margin.
+void DecideLine(const Line& line, const std::uint8_t* ink, const std::int16_t* a, DiffusionDots& out) {
+  const int n = line.n;
+  if (Quiet(ink, a, n)) {
+    std::memset(out.dot, 0, static_cast<std::size_t>(n));
+    std::memset(out.nextDot, 0, static_cast<std::size_t>(n));
+    out.nextDot[n - 1] = a[n] / 48 >= 128;
+    return;
+  }
+  DotDecider one(line, ink, a, out);
+  for (one.Start(); !one.done();) one.Step();
+}
+
 // Decides the dots of two consecutive lines on rows a and b, leaving both
 // rows untouched. The second line trails the first by two blocks of eight
 // pixels, far enough for the entries of its row A it reads to be final;
@@ -159,6 +187,13 @@ void DecidePair(const Line& first, const Line& second, const std::int16_t* a, co
   std::int16_t* next = nextRow + kBase;
   const std::int16_t* d = dots[0].d + 2;
   const Inks inkOne(first), inkTwo(second);
+  if (Quiet(inkOne.ink, a, n)) {
+    DecideLine(first, inkOne.ink, a, dots[0]);
+    std::memcpy(next, b, static_cast<std::size_t>(n) * sizeof *next);  // D = 0: A is B
+    next[n] = a[n];
+    DecideLine(second, inkTwo.ink, next, dots[1]);
+    return;
+  }
   DotDecider one(first, inkOne.ink, a, dots[0]), two(second, inkTwo.ink, next, dots[1]);
   one.Start();
   while (!one.done() && one.next() < kLag) one.Step();
@@ -241,8 +276,7 @@ void Diffusion(const Line& line, const Line* second, std::uint8_t* rowA, std::ui
     SpreadErrors(n, dots[1].d, a + kBase, b + kBase);
   } else {
     const Inks inks(line);
-    DotDecider one(line, inks.ink, a + kBase, dots[0]);
-    for (one.Start(); !one.done();) one.Step();
+    DecideLine(line, inks.ink, a + kBase, dots[0]);
     SpreadErrors(n, dots[0].d, a + kBase, b + kBase);
   }
   std::memcpy(rowA, a, sizeof a);
