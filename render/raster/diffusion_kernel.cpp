@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/raster/error_share.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
 #include "render/raster/resin_common.h"
@@ -111,8 +112,7 @@ class DotDecider {
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
     if (kInside || i + 1 < n_) {
-      const int light = base / 48, dark = (base - 7 * 255) / 48;
-      q_ = dot ? dark : light;
+      q_ = dot ? ErrorShare(base - 7 * 255) : ErrorShare(base);
     } else {
       q_ = static_cast<std::int16_t>(dot ? base - 7 * 255 : base) / 48;
     }

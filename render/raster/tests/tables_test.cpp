@@ -1,4 +1,5 @@
 #include "render/raster/tables.h"
+#include "render/raster/error_share.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,15 @@ TEST(LuminanceTables, HoldTheThreeWeightsAndMatchInk) {
   EXPECT_EQ(Ink(0x0000FF), 179);
   EXPECT_EQ(Ink(0xFF0000), 228);
   EXPECT_EQ(Ink(0xF7F7F7), 8);
+}
+
+TEST(ErrorShare, TruncatesTowardZeroForEverySixteenBitErrorAndBeyond) {
+  for (int error = -32768; error <= 32767; ++error) {
+    ASSERT_EQ(kernels::ErrorShare(error), error / 48) << error;
+  }
+  for (int error : {-40000, -32769, 32768, 40000, -1000000, 1000000}) {
+    EXPECT_EQ(kernels::ErrorShare(error), error / 48) << error;
+  }
 }
 
 }  // namespace
