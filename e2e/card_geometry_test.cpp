@@ -26,12 +26,9 @@ render::MemoryFormSource OneCard(const CardForm& card) {
   return source;
 }
 
-// Open fault of the card geometry (render/core/card_forms.cpp,
-// ComputeGeometry): an area narrower than one dot is accepted with a
-// printable width of 0 dots, and an area whose edges lie far apart
-// overflows the 32-bit micrometre width (signed overflow, found by the
-// card-list fuzz target). Enable once the geometry rejects both.
-TEST(CardGeometry, DISABLED_AreasThatHoldNoDotOrOverflowAreRefused) {
+// An area narrower than one dot, or one whose edges lie so far apart that its
+// micrometre width overflows 32 bits (found by the card-list fuzz target).
+TEST(CardGeometry, AreasThatHoldNoDotOrOverflowAreRefused) {
   const CardForm cases[] = {
       {2, u"CR-80", 54018, 85937, 170, 170, 171, 85768},  // 1 um wide
       {2, u"CR-80", 54018, 85937, 170, 170, 53849, 171},  // 1 um long

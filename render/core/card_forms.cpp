@@ -1,5 +1,7 @@
 #include "render/core/card_forms.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -280,8 +282,15 @@ bool ComputeGeometry(FormSource& source, SettingsRecord& s, Geometry& g) {
   g.cardLengthDots = Dots(form.length, y);
   g.formAreaDots = {Dots(form.left, x), Dots(form.top, y), Dots(form.right, x), Dots(form.bottom, y)};
   g.formAreaDotsCopy = g.formAreaDots;
-  g.printableWidthMicrons = req.right - req.left;
-  g.printableLengthMicrons = req.bottom - req.top;
+  // An area that holds no whole dot, or one too wide to measure in 32 bits,
+  // cannot size a surface: a card list from printer data may hold either.
+  const std::int64_t width = std::int64_t{req.right} - req.left;
+  const std::int64_t length = std::int64_t{req.bottom} - req.top;
+  if (g.printableWidth() <= 0 || g.printableLength() <= 0 || width > INT32_MAX ||
+      length > INT32_MAX)
+    return platform::Fail(ERROR_INVALID_DATA);
+  g.printableWidthMicrons = static_cast<std::int32_t>(width);
+  g.printableLengthMicrons = static_cast<std::int32_t>(length);
   return true;
 }
 
