@@ -14,10 +14,8 @@ struct RibbonFacts {
 
 // Ribbon type numbers as the printer reports them in "Type".
 constexpr RibbonFacts kRibbons[] = {
-    {1, "OR-K1000", "Standard", "Resin"},
-    {2, "OR-K1500", "Premium", "Resin"},
-    {3, "OR-C1000", "Standard", "Coloured Resin"},
-    {4, "OR-M1000", "Standard", "Metallic Resin"},
+    {1, "OR-K1000", "Standard", "Resin"},          {2, "OR-K1500", "Premium", "Resin"},
+    {3, "OR-C1000", "Standard", "Coloured Resin"}, {4, "OR-M1000", "Standard", "Metallic Resin"},
     {5, "OR-KO500", "Premium", "Resin/Overlay"},
 };
 
@@ -51,10 +49,10 @@ std::string Ribbon(const PrinterState& s) {
 }
 
 std::string Display(const PrinterState& s, const Status& st) {
-  std::string first = st.error != 0           ? "ERROR " + std::to_string(st.error)
+  std::string first = st.error != 0                 ? "ERROR " + std::to_string(st.error)
                       : st.print == kPrintCoverOpen ? std::string("COVER OPEN")
-                      : st.print != 0             ? std::string("PRINTING")
-                                                  : std::string("READY");
+                      : st.print != 0               ? std::string("PRINTING")
+                                                    : std::string("READY");
   return "LCD:" + first + ";CARDS " + std::to_string(s.card_count) + ";";
 }
 
@@ -72,9 +70,9 @@ std::optional<std::string> QueryAnswer(const std::string& name, const PrinterSta
                                        const Status& st,
                                        const std::vector<DecodedTrack>& last_tracks) {
   if (name == "Nr") {
-    return Fields("ERR:", {std::to_string(st.busy), std::to_string(st.error),
-                           std::to_string(st.status), std::to_string(st.print),
-                           std::to_string(st.secure), std::to_string(st.count)});
+    return Fields("ERR:",
+                  {std::to_string(st.busy), std::to_string(st.error), std::to_string(st.status),
+                   std::to_string(st.print), std::to_string(st.secure), std::to_string(st.count)});
   }
   if (name == "NR") return Ribbon(state);
   if (name == "NM") {

@@ -14,9 +14,7 @@ bool Card::PrintsSide(int side) const {
   return std::any_of(panels.begin(), panels.end(), [&](const Panel& p) { return p.side == side; });
 }
 
-int Card::PanelsUsed() const {
-  return static_cast<int>(panels.size() + protective_sides.size());
-}
+int Card::PanelsUsed() const { return static_cast<int>(panels.size() + protective_sides.size()); }
 
 CardBuilder::Result CardBuilder::Bad(std::string why) {
   error_ = std::move(why);

@@ -20,8 +20,8 @@ struct LineRecord {
 };
 
 struct Panel {
-  int side = 0;       // 0 front, 1 back: the flips before it, modulo 2
-  char kind = '3';    // "3" resin, "4" overlay, "5" dye-sub
+  int side = 0;     // 0 front, 1 back: the flips before it, modulo 2
+  char kind = '3';  // "3" resin, "4" overlay, "5" dye-sub
   int heat = 0;
   int offset = 0;
   std::vector<LineRecord> records;
@@ -64,7 +64,7 @@ class CardBuilder {
  private:
   Result Bad(std::string why);
   std::optional<Card> card_;
-  bool pending_size_ = false;   // "R" seen, card start to follow
+  bool pending_size_ = false;  // "R" seen, card start to follow
   bool panel_open_ = false;
   bool encode_end_pending_ = false;
   std::string error_;

@@ -1,10 +1,10 @@
 #include "sim/card_image.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-
-#include <png.h>
 
 namespace sim {
 namespace {
@@ -47,7 +47,8 @@ Image RenderSide(const Card& card, int side) {
             std::uint8_t* rgb = img.At(px, py);
             for (int c = 0; c < 3; ++c) {
               rgb[c] = overlay ? static_cast<std::uint8_t>(rgb[c] * kTint[c] / 255)
-                               : std::min<std::uint8_t>(rgb[c], static_cast<std::uint8_t>(255 - level * 17));
+                               : std::min<std::uint8_t>(
+                                     rgb[c], static_cast<std::uint8_t>(255 - level * 17));
             }
           }
         }

@@ -2,9 +2,8 @@
 // (when the back was printed) and card-NNNN.json.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "sim/card.h"
 

@@ -1,12 +1,12 @@
 #include "sim/control.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <chrono>
 #include <cstring>
 #include <iostream>
 #include <sstream>
-
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include "platform/ports/fd_io.h"
 #include "platform/ports/unique_fd.h"
@@ -62,7 +62,8 @@ std::string HandleControlLine(Printer& printer, const std::string& line) {
       const auto eq = word.find('=');
       const std::string key = word.substr(0, eq);
       const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
-      if (eq == std::string::npos && key != "clear") return Failure(key + ": expected KEY=VALUE").dump();
+      if (eq == std::string::npos && key != "clear")
+        return Failure(key + ": expected KEY=VALUE").dump();
       std::string error;
       // Changes before a bad one stay made, as they would when typed one by one.
       if (!printer.Set(key, value, error)) return Failure(error).dump();
@@ -76,8 +77,8 @@ std::string HandleControlLine(Printer& printer, const std::string& line) {
 
 void ServeControlClient(int fd, Printer& printer) {
   std::string line;
-  const std::string answer = ReadLine(fd, line) ? HandleControlLine(printer, line)
-                                                : Failure("no request line").dump();
+  const std::string answer =
+      ReadLine(fd, line) ? HandleControlLine(printer, line) : Failure("no request line").dump();
   WriteText(fd, answer + "\n");
 }
 
@@ -103,7 +104,8 @@ int RunControlClient(const std::string& socket_path, const std::vector<std::stri
   }
   auto j = nlohmann::json::parse(answer, nullptr, false);
   if (j.is_discarded() || !j.value("ok", false)) {
-    std::cerr << (j.is_discarded() ? std::string("bad answer") : j.value("error", "failed")) << "\n";
+    std::cerr << (j.is_discarded() ? std::string("bad answer") : j.value("error", "failed"))
+              << "\n";
     return 1;
   }
   std::cout << j["state"].dump(2) << "\n";

@@ -1,9 +1,5 @@
 #include "sim/listeners.h"
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,6 +8,10 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "platform/ports/fd_io.h"
 

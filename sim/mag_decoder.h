@@ -9,11 +9,11 @@
 namespace sim {
 
 struct DecodedTrack {
-  int track = 0;        // the digit of the command, 1 to 3
-  int density = 0;      // bits per inch
-  std::string format;   // "ISO" or "JIS II"
+  int track = 0;       // the digit of the command, 1 to 3
+  int density = 0;     // bits per inch
+  std::string format;  // "ISO" or "JIS II"
   std::string text;
-  bool valid = false;   // parity and LRC checked out
+  bool valid = false;  // parity and LRC checked out
 };
 
 // Decodes the data bytes of one track command (padding and bits). ISO

@@ -3,14 +3,13 @@
 //                      [--state FILE] [--out DIR] [--capture FILE]
 //                      [--control SOCKET] [--print-ms N]
 //   orvane-printer-sim ctl SOCKET get|set KEY=VALUE...
-#include <csignal>
-#include <filesystem>
-#include <iostream>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
 
 #include "sim/control.h"
 #include "sim/printer.h"

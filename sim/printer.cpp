@@ -233,7 +233,8 @@ void Printer::TopLevelCommand(const Command& c) {
     const int index = flipper ? c.a - 2 : c.a;
     const auto& table = flipper ? std::span<const SettingInfo>(kFlipperSettings)
                                 : std::span<const SettingInfo>(kSettings);
-    auto values = flipper ? std::span<int>(state_.flipper_settings) : std::span<int>(state_.settings);
+    auto values =
+        flipper ? std::span<int>(state_.flipper_settings) : std::span<int>(state_.settings);
     if (index < 0 || static_cast<std::size_t>(index) >= table.size() ||
         c.b < table[index].minimum || c.b > table[index].maximum) {
       last_problem_ = "setting write " + c.name + " " + std::to_string(c.a) + "," +
@@ -256,19 +257,11 @@ void Printer::TopLevelCommand(const Command& c) {
 void Printer::Answer(std::string text) {
   std::uint64_t due = Now();
   switch (answer_mode_) {
-    case AnswerMode::kNone:
-      return;
-    case AnswerMode::kLate:
-      due += late_ms_;
-      break;
-    case AnswerMode::kNoise:
-      text = kNoise + text;
-      break;
-    case AnswerMode::kShort:
-      text.resize(text.size() / 2);
-      break;
-    case AnswerMode::kNormal:
-      break;
+    case AnswerMode::kNone: return;
+    case AnswerMode::kLate: due += late_ms_; break;
+    case AnswerMode::kNoise: text = kNoise + text; break;
+    case AnswerMode::kShort: text.resize(text.size() / 2); break;
+    case AnswerMode::kNormal: break;
   }
   answers_.push_back({due, {text.begin(), text.end()}});
 }

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/card.h"
 #include "sim/printer_state.h"
@@ -20,7 +19,7 @@ namespace sim {
 
 // Error numbers the printer raises for its own conditions, chosen so the
 // status monitor shows the matching texts.
-inline constexpr int kErrorDataError = 1;      // general error
+inline constexpr int kErrorDataError = 1;  // general error
 inline constexpr int kErrorRibbonOut = 25;
 inline constexpr int kErrorNoEncoder = 31;
 inline constexpr int kErrorNoFlipper = 45;
@@ -31,8 +30,8 @@ inline constexpr int kPrintPrinting = 1;
 enum class AnswerMode { kNormal, kNone, kLate, kNoise, kShort };
 
 struct PrinterOptions {
-  std::string out_dir;      // empty: no card files
-  std::string state_path;   // empty: state is not saved
+  std::string out_dir;     // empty: no card files
+  std::string state_path;  // empty: state is not saved
   std::uint32_t print_ms = 0;
 };
 
@@ -96,8 +95,8 @@ class Printer final : public StreamSink {
   PrinterOptions options_;
   StreamParser parser_{*this};
   CardBuilder builder_;
-  bool skipping_card_ = false;      // a bad card's remaining blocks are ignored
-  std::deque<Card> queue_;          // received, waiting to print
+  bool skipping_card_ = false;  // a bad card's remaining blocks are ignored
+  std::deque<Card> queue_;      // received, waiting to print
   std::optional<Card> printing_;
   std::uint64_t print_done_ms_ = 0;
   int error_ = 0;

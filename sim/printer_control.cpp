@@ -39,20 +39,20 @@ bool ValidSerial(const std::string& s) {
 nlohmann::json Printer::Describe() {
   const Status st = CurrentStatus();
   nlohmann::json j = ToJson(state_);
-  j["status"] = {{"busy", st.busy},     {"error", st.error},   {"status", st.status},
-                 {"print", st.print},   {"secure", st.secure}, {"count", st.count}};
+  j["status"] = {{"busy", st.busy},   {"error", st.error},   {"status", st.status},
+                 {"print", st.print}, {"secure", st.secure}, {"count", st.count}};
   j["printing"] = printing_.has_value();
   j["held_cards"] = queue_.size();
   j["receiving_card"] = builder_.Active();
   j["cards_cut_off"] = cards_cut_off_;
   j["last_problem"] = last_problem_;
   j["device_id"] = DeviceId();
-  j["faults"] = {{"answer", ModeName(answer_mode_)},
-                 {"late_ms", late_ms_},
-                 {"busy", busy_override_ ? nlohmann::json(*busy_override_) : nullptr},
-                 {"print", print_override_ ? nlohmann::json(*print_override_) : nullptr},
-                 {"disconnect_after",
-                  disconnect_after_ ? nlohmann::json(*disconnect_after_) : nullptr}};
+  j["faults"] = {
+      {"answer", ModeName(answer_mode_)},
+      {"late_ms", late_ms_},
+      {"busy", busy_override_ ? nlohmann::json(*busy_override_) : nullptr},
+      {"print", print_override_ ? nlohmann::json(*print_override_) : nullptr},
+      {"disconnect_after", disconnect_after_ ? nlohmann::json(*disconnect_after_) : nullptr}};
   return j;
 }
 
@@ -109,10 +109,11 @@ bool Printer::Set(const std::string& key, const std::string& value, std::string&
     }
     state_.serial = value;
   } else if (key == "answer") {
-    static const std::pair<const char*, AnswerMode> kModes[] = {
-        {"normal", AnswerMode::kNormal}, {"none", AnswerMode::kNone},
-        {"late", AnswerMode::kLate},     {"noise", AnswerMode::kNoise},
-        {"short", AnswerMode::kShort}};
+    static const std::pair<const char*, AnswerMode> kModes[] = {{"normal", AnswerMode::kNormal},
+                                                                {"none", AnswerMode::kNone},
+                                                                {"late", AnswerMode::kLate},
+                                                                {"noise", AnswerMode::kNoise},
+                                                                {"short", AnswerMode::kShort}};
     auto it = std::find_if(std::begin(kModes), std::end(kModes),
                            [&](const auto& m) { return value == m.first; });
     if (it == std::end(kModes)) {

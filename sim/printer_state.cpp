@@ -104,7 +104,8 @@ bool FromJson(const nlohmann::json& j, PrinterState& s, std::string& error) {
     return false;
   }
   PrinterState t = s;
-  if (!Take(j, "card_count", t.card_count, error) || !Take(j, "ribbon_type", t.ribbon_type, error) ||
+  if (!Take(j, "card_count", t.card_count, error) ||
+      !Take(j, "ribbon_type", t.ribbon_type, error) ||
       !Take(j, "ribbon_capacity", t.ribbon_capacity, error) ||
       !Take(j, "ribbon_panels_left", t.ribbon_panels_left, error) ||
       !Take(j, "hopper", t.hopper, error) || !Take(j, "flipper", t.flipper, error) ||
@@ -115,9 +116,9 @@ bool FromJson(const nlohmann::json& j, PrinterState& s, std::string& error) {
       !Take(j, "flipper_settings", t.flipper_settings, error)) {
     return false;
   }
-  const bool ok = t.card_count >= 0 && InRange(t.ribbon_type, 0, 255) &&
-                  t.ribbon_capacity > 0 && InRange(t.ribbon_panels_left, 0, t.ribbon_capacity) &&
-                  t.hopper >= 0 && t.cards_since_cleaning >= 0 && t.serial.size() <= 64 &&
+  const bool ok = t.card_count >= 0 && InRange(t.ribbon_type, 0, 255) && t.ribbon_capacity > 0 &&
+                  InRange(t.ribbon_panels_left, 0, t.ribbon_capacity) && t.hopper >= 0 &&
+                  t.cards_since_cleaning >= 0 && t.serial.size() <= 64 &&
                   t.serial.find_first_of(";:\r\n") == std::string::npos &&
                   SettingsInRange(t.settings, kSettings) &&
                   SettingsInRange(t.flipper_settings, kFlipperSettings);

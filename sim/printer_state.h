@@ -2,9 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace sim {
 
@@ -22,10 +21,10 @@ extern const std::array<SettingInfo, kFlipperSettingCount> kFlipperSettings;
 
 struct PrinterState {
   int card_count = 0;
-  int ribbon_type = 1;             // the printer's ribbon type number, 1 to 5
-  int ribbon_capacity = 1000;      // panels on a full ribbon
+  int ribbon_type = 1;         // the printer's ribbon type number, 1 to 5
+  int ribbon_capacity = 1000;  // panels on a full ribbon
   int ribbon_panels_left = 1000;
-  int hopper = 100;                // cards in the input hopper
+  int hopper = 100;  // cards in the input hopper
   bool flipper = true;
   bool mag = true;
   bool cover_open = false;

@@ -1,13 +1,13 @@
 #include "sim/server.h"
 
-#include <cerrno>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "platform/ports/fd_io.h"
 #include "sim/control.h"
@@ -31,7 +31,8 @@ Server::~Server() {
 
 bool Server::Start(std::ostream& out, std::string& error) {
   if (!options_.capture.empty()) {
-    capture_.reset(::open(options_.capture.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    capture_.reset(
+        ::open(options_.capture.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (!capture_) {
       error = "cannot open capture file " + options_.capture;
       return false;
@@ -116,7 +117,8 @@ void Server::Run(int stop_fd) {
       if (pty_link_) fds.push_back({pty_link_->fd(), POLLIN, 0});
     }
     int wait = kMaxWaitMs;
-    if (auto due = printer_.NextDueMs()) wait = static_cast<int>(std::min<std::uint64_t>(*due, kMaxWaitMs));
+    if (auto due = printer_.NextDueMs())
+      wait = static_cast<int>(std::min<std::uint64_t>(*due, kMaxWaitMs));
     if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) return;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;

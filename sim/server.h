@@ -15,9 +15,9 @@
 namespace sim {
 
 struct ServerOptions {
-  std::string tcp;       // HOST:PORT
+  std::string tcp;  // HOST:PORT
   std::string pty_link;
-  std::string listen;    // Unix socket of the sim port
+  std::string listen;  // Unix socket of the sim port
   std::string control;
   std::string capture;
 };

@@ -173,9 +173,7 @@ StreamParser::Step StreamParser::ParseOne() {
       sink_.OnCommand(c, in_block_);
       return Step::kDone;
     }
-    default:
-      Fail("unexpected byte " + Hex(p[0]));
-      return Step::kBad;
+    default: Fail("unexpected byte " + Hex(p[0])); return Step::kBad;
   }
   if (s == Step::kBad) Fail("command or record cut short or malformed");
   return s;
@@ -226,14 +224,10 @@ StreamParser::Step StreamParser::ParseCommand(std::size_t& used, Command& c) {
   const int letter = at(0);
   if (letter < 0) return Step::kNeedMore;
   switch (letter) {
-    case 'N':
-      return pair(at(1), "rRMVL0EeFf", "N");
-    case 'B':
-      return pair(at(1), "12", "B");
-    case 'X':
-      return pair(at(1), "CZ", "X");
-    case 'S':
-      return pair(at(1), "1", "S");
+    case 'N': return pair(at(1), "rRMVL0EeFf", "N");
+    case 'B': return pair(at(1), "12", "B");
+    case 'X': return pair(at(1), "CZ", "X");
+    case 'S': return pair(at(1), "1", "S");
     case 'P':
       if (at(1) < 0 || at(2) < 0) return Step::kNeedMore;
       if (at(1) != '1' || at(2) != 'L') return Step::kBad;
@@ -267,9 +261,7 @@ StreamParser::Step StreamParser::ParseCommand(std::size_t& used, Command& c) {
       c.name = "A5";
       return number(2);
     case 'O':
-    case 'o':
-      c.name = std::string(1, static_cast<char>(letter));
-      return number(1);
+    case 'o': c.name = std::string(1, static_cast<char>(letter)); return number(1);
     case 'J':
       if (at(1) < 0 || at(2) < 0) return Step::kNeedMore;
       c.name = "J";
@@ -303,13 +295,21 @@ StreamParser::Step StreamParser::ParseCommand(std::size_t& used, Command& c) {
       c.panel = text[0];
       return Step::kDone;
     }
-    case 'R': case 'Q': case '>': case 'W': case 'w': case 'e':
-    case 'i': case 'r': case 'F': case 'c': case 'j':
+    case 'R':
+    case 'Q':
+    case '>':
+    case 'W':
+    case 'w':
+    case 'e':
+    case 'i':
+    case 'r':
+    case 'F':
+    case 'c':
+    case 'j':
       c.name = std::string(1, static_cast<char>(letter));
       used = kPrefixSize + 1;
       return Step::kDone;
-    default:
-      return Step::kBad;
+    default: return Step::kBad;
   }
 }
 

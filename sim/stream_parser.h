@@ -17,10 +17,10 @@ inline constexpr std::size_t kLineDataSize = 384;
 inline constexpr std::uint32_t kMaxBlockLength = 64u << 20;
 
 struct Command {
-  std::string name;            // "Nr", "TE", "XZ", "A5", "m", "C", "J", "e", ...
-  int a = 0, b = 0;            // numbers: TE/TF index and value, position, J code and kind,
-                               // C heat and offset, m track and density
-  char panel = 0;              // C: the panel character
+  std::string name;                // "Nr", "TE", "XZ", "A5", "m", "C", "J", "e", ...
+  int a = 0, b = 0;                // numbers: TE/TF index and value, position, J code and kind,
+                                   // C heat and offset, m track and density
+  char panel = 0;                  // C: the panel character
   std::vector<std::uint8_t> data;  // m: the track bytes
 };
 
@@ -52,7 +52,7 @@ class StreamParser {
 
   StreamSink& sink_;
   std::vector<std::uint8_t> buf_;
-  std::size_t pos_ = 0;          // start of the unparsed bytes in buf_
+  std::size_t pos_ = 0;  // start of the unparsed bytes in buf_
   bool in_block_ = false;
   std::uint32_t block_left_ = 0;
   bool resyncing_ = false;

@@ -30,7 +30,9 @@ bool FitsType(const FieldSpec& f, std::int64_t v) {
     case FieldType::U16: return v >= 0 && v <= 0xFFFF;
     case FieldType::I16: return v >= -32768 && v <= 32767;
     case FieldType::U32: return v >= 0 && v <= 0xFFFFFFFFll;
-    default: return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+    default:
+      return v >= std::numeric_limits<std::int32_t>::min() &&
+             v <= std::numeric_limits<std::int32_t>::max();
   }
 }
 
@@ -76,7 +78,8 @@ std::optional<FieldAssignment> ParseAssignment(std::string_view text, std::strin
   while (a.values.size() < want) {
     std::size_t comma = value.find(',');
     std::optional<std::int64_t> v = ParseNumber(value.substr(0, comma));
-    if (!v || !FitsType(*a.spec, *v)) return fail("bad value for " + std::string(name) + ": " + std::string(value));
+    if (!v || !FitsType(*a.spec, *v))
+      return fail("bad value for " + std::string(name) + ": " + std::string(value));
     a.values.push_back(*v);
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
     if (comma == std::string_view::npos) break;
@@ -105,7 +108,8 @@ void ApplyAssignment(SettingsRecord& record, const FieldAssignment& a) {
 bool AssignmentHeld(const SettingsRecord& record, const FieldAssignment& a) {
   const FieldSpec& f = *a.spec;
   if (f.type == FieldType::Name) return record.Name(f.offset) == a.text.substr(0, kNameChars);
-  if (f.type == FieldType::WText) return record.WText(f.offset, f.count) == a.text.substr(0, f.count);
+  if (f.type == FieldType::WText)
+    return record.WText(f.offset, f.count) == a.text.substr(0, f.count);
   std::size_t first = FirstSlot(f, a.index);
   for (std::size_t i = 0; i < a.values.size(); ++i) {
     // Compare in the field's own width: 0xFFFFFFFF and -1 are the same i32.
@@ -147,12 +151,15 @@ std::string DescribeAccepted(const FieldSpec& f, std::size_t index) {
     case Rule::PublicRange: return range(f.min, f.max);
     case Rule::RangeOrUnset: return range(f.min, f.max) + " or " + std::to_string(f.unset);
     case Rule::ZeroOnly: return "0 only";
-    case Rule::TrackFormat: return "one value in each 3-bit group (bits 0-2, 8-10, 16-18, 20-22, 24-26)";
+    case Rule::TrackFormat:
+      return "one value in each 3-bit group (bits 0-2, 8-10, 16-18, 20-22, 24-26)";
     case Rule::CustomPair: return "width 25400..69900 with length 76200..101600, or both 0";
     case Rule::RectCoord: return "left and right 0..825, top and bottom 0..1200";
     case Rule::Path: return "a non-empty text of at most 63 characters";
     case Rule::Paper:
-      return f.type == FieldType::Name ? "a non-empty name" : (f.dm_bit == DM_PAPERSIZE ? "not 0" : "above 0 (with the other length)");
+      return f.type == FieldType::Name
+                 ? "a non-empty name"
+                 : (f.dm_bit == DM_PAPERSIZE ? "not 0" : "above 0 (with the other length)");
     default: (void)index; return "nothing (the field is not taken from a record)";
   }
 }

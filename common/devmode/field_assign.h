@@ -18,9 +18,9 @@ namespace devmode {
 
 struct FieldAssignment {
   const FieldSpec* spec = nullptr;
-  std::size_t index = 0;              // element within the named field
-  std::vector<std::int64_t> values;   // one per slot of the element (four for a rect)
-  std::u16string text;                // text fields
+  std::size_t index = 0;             // element within the named field
+  std::vector<std::int64_t> values;  // one per slot of the element (four for a rect)
+  std::u16string text;               // text fields
 };
 
 // Parses "NAME[.INDEX]=VALUE". On failure returns nullopt and says why.

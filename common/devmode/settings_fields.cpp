@@ -71,8 +71,8 @@ constexpr FieldSpec kFields[] = {
     Pub("dmPaperWidth", off::kPaperWidth, T::I16, R::Paper, 1, 32767, DM_PAPERWIDTH, kZero),
     Pub("dmScale", off::kScale, T::I16, R::PublicRange, 1, 100, DM_SCALE, kHundred),
     Pub("dmCopies", off::kCopies, T::I16, R::PublicRange, 1, 10000, DM_COPIES, kOne),
-    Pub("dmDefaultSource", off::kDefaultSource, T::I16, R::PublicRange, 256, 256,
-        DM_DEFAULTSOURCE, kSource),
+    Pub("dmDefaultSource", off::kDefaultSource, T::I16, R::PublicRange, 256, 256, DM_DEFAULTSOURCE,
+        kSource),
     Pub("dmPrintQuality", off::kPrintQuality, T::I16, R::Never, kAny, kAny, 0, kRes),
     Pub("dmColor", off::kColor, T::I16, R::PublicRange, 1, 2, DM_COLOR, kTwo),
     Pub("dmDuplex", off::kDuplex, T::I16, R::PublicRange, 1, 3, DM_DUPLEX, kOne),
@@ -89,8 +89,7 @@ constexpr FieldSpec kFields[] = {
     Priv("cardSizeIndex", off::kCardSizeIndex, T::U32, 1, R::Range, 0, 0, 1, kZero),
     Priv("formFlags", off::kFormFlags, T::U32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("formNamePtr", off::kFormNamePtr, T::U32, 1, R::Derived, 0, kAny, kAny, kZero),
-    Priv("formName", off::kFormNamePrivate, T::WText, kNameChars, R::Derived, 0, kAny, kAny,
-         kZero),
+    Priv("formName", off::kFormNamePrivate, T::WText, kNameChars, R::Derived, 0, kAny, kAny, kZero),
     Priv("formIndex", off::kFormIndex, T::U32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("formWidth", off::kFormWidth, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("formLength", off::kFormLength, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
@@ -101,8 +100,7 @@ constexpr FieldSpec kFields[] = {
     Priv("requestedWidth", off::kRequestedWidth, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("requestedLength", off::kRequestedLength, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("requestedAreaLeft", off::kRequestedArea, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
-    Priv("requestedAreaTop", off::kRequestedArea + 4, T::I32, 1, R::Derived, 0, kAny, kAny,
-         kZero),
+    Priv("requestedAreaTop", off::kRequestedArea + 4, T::I32, 1, R::Derived, 0, kAny, kAny, kZero),
     Priv("requestedAreaRight", off::kRequestedArea + 8, T::I32, 1, R::Derived, 0, kAny, kAny,
          kZero),
     Priv("requestedAreaBottom", off::kRequestedArea + 12, T::I32, 1, R::Derived, 0, kAny, kAny,
@@ -128,8 +126,7 @@ constexpr FieldSpec kFields[] = {
     Priv("reserved452", 452, T::U32, 1, R::ZeroOnly, 1, 0, 0, kZero),
     Priv("modelCaps2", off::kModelCaps2, T::U32, 1, R::Fixed, 2, kAny, kAny, kCaps2),
     Priv("jobOptions2", off::kJobOptions2, T::U32, 1, R::AsIs, 2, 0, 0xFFFFFFFF, kJobOptions2),
-    Priv("resinHeatFront", off::kResinHeatFrontLow, T::I32, 4, R::Range, 2, -99, 99,
-         kHeatFrontLow),
+    Priv("resinHeatFront", off::kResinHeatFrontLow, T::I32, 4, R::Range, 2, -99, 99, kHeatFrontLow),
     Priv("magEncodingMode", off::kMagEncodingMode, T::U32, 1, R::Range, 2, 0, 1, kZero),
     Priv("reserved484", 484, T::U32, 5, R::ZeroOnly, 2, 0, 0, kZero),
     Priv("reservedFlag504", 504, T::U32, 1, R::Range, 2, 0, 1, kZero),
@@ -191,9 +188,7 @@ std::size_t SlotCount(const FieldSpec& f) {
   }
 }
 
-std::size_t SlotWidth(const FieldSpec& f) {
-  return (f.type == T::U16 || f.type == T::I16) ? 2 : 4;
-}
+std::size_t SlotWidth(const FieldSpec& f) { return (f.type == T::U16 || f.type == T::I16) ? 2 : 4; }
 
 std::size_t SlotOffset(const FieldSpec& f, std::size_t slot) {
   return f.offset + slot * SlotWidth(f);

@@ -18,9 +18,9 @@ enum class FieldType : std::uint8_t {
   I16,
   U32,
   I32,
-  Rect,    // four i32: left, top, right, bottom
-  Name,    // public name: 32 characters of the form's width
-  WText,   // private text of 16-bit characters; count is the character count
+  Rect,   // four i32: left, top, right, bottom
+  Name,   // public name: 32 characters of the form's width
+  WText,  // private text of 16-bit characters; count is the character count
 };
 
 enum class Rule : std::uint8_t {
@@ -51,8 +51,8 @@ struct FieldSpec {
   std::int8_t tier;
   std::int64_t min;
   std::int64_t max;
-  std::int64_t unset;         // RangeOrUnset only
-  std::uint32_t dm_bit;       // public fields: the dmFields bit
+  std::int64_t unset;                      // RangeOrUnset only
+  std::uint32_t dm_bit;                    // public fields: the dmFields bit
   std::span<const std::int64_t> defaults;  // per element; a single value repeats
 };
 

@@ -30,10 +30,13 @@ std::string CheckSettingsInvariants(const SettingsRecord& r) {
     }
   }
   if (r.U32(off::kFormNamePtr) != 0) return "formNamePtr is not 0";
-  if (r.U32(off::kFields) & (DM_PAPERLENGTH | DM_PAPERWIDTH)) return "paper lengths left in dmFields";
-  if (r.U32(off::kCardSizeIndex) != r.U32(off::kFormIndex)) return "cardSizeIndex differs from formIndex";
+  if (r.U32(off::kFields) & (DM_PAPERLENGTH | DM_PAPERWIDTH))
+    return "paper lengths left in dmFields";
+  if (r.U32(off::kCardSizeIndex) != r.U32(off::kFormIndex))
+    return "cardSizeIndex differs from formIndex";
   std::int16_t paper = r.I16(off::kPaperSize);
-  if (paper >= kFirstCardPaper && paper - kFirstCardPaper != static_cast<std::int64_t>(r.U32(off::kFormIndex))) {
+  if (paper >= kFirstCardPaper &&
+      paper - kFirstCardPaper != static_cast<std::int64_t>(r.U32(off::kFormIndex))) {
     return "dmPaperSize does not name formIndex";
   }
   return {};

@@ -142,8 +142,8 @@ struct ModelDescription {
   std::int32_t resolutionX;  // the model's one resolution table entry
   std::int32_t resolutionY;
 };
-inline constexpr ModelDescription kOrvaneModel{0x60018500, 0x001A31F3, 0x00001800, 0x00000808,
-                                                300, 300};
+inline constexpr ModelDescription kOrvaneModel{0x60018500, 0x001A31F3, 0x00001800,
+                                               0x00000808, 300,        300};
 
 // Capability and option bits the driver reads.
 namespace bits {
@@ -156,20 +156,20 @@ inline constexpr std::uint32_t kBackRotation = 0x40000000;    // modelCaps, jobO
 inline constexpr std::uint32_t kOverlayFront = 0x400;         // jobOptions
 inline constexpr std::uint32_t kOverlayBack = 0x20000000;     // jobOptions
 
-inline constexpr std::uint32_t kFlipper = 0x1;             // modelCaps2
-inline constexpr std::uint32_t kBackOnly = 0x2;            // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kMagPadding = 0x10;         // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kCodingQ = 0x20;            // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kEncodeOnly = 0x40;         // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kCodingW = 0x80;            // modelCaps2; jobOptions2 picks "w"
-inline constexpr std::uint32_t kPositionBlock = 0x100;     // modelCaps2
-inline constexpr std::uint32_t kPassThrough = 0x1000;      // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kCodingGreater = 0x20000;   // modelCaps2, jobOptions2
-inline constexpr std::uint32_t kProtectiveFront = 0x80000;   // jobOptions2; modelCaps2: panel
-inline constexpr std::uint32_t kProtectiveBack = 0x100000;   // jobOptions2
+inline constexpr std::uint32_t kFlipper = 0x1;              // modelCaps2
+inline constexpr std::uint32_t kBackOnly = 0x2;             // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kMagPadding = 0x10;          // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kCodingQ = 0x20;             // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kEncodeOnly = 0x40;          // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kCodingW = 0x80;             // modelCaps2; jobOptions2 picks "w"
+inline constexpr std::uint32_t kPositionBlock = 0x100;      // modelCaps2
+inline constexpr std::uint32_t kPassThrough = 0x1000;       // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kCodingGreater = 0x20000;    // modelCaps2, jobOptions2
+inline constexpr std::uint32_t kProtectiveFront = 0x80000;  // jobOptions2; modelCaps2: panel
+inline constexpr std::uint32_t kProtectiveBack = 0x100000;  // jobOptions2
 
-inline constexpr std::uint32_t kEarlyFlip = 0x8;       // modelCaps4, jobOptions4
-inline constexpr std::uint32_t kLongFlip = 0x800;      // modelCaps4
+inline constexpr std::uint32_t kEarlyFlip = 0x8;        // modelCaps4, jobOptions4
+inline constexpr std::uint32_t kLongFlip = 0x800;       // modelCaps4
 inline constexpr std::uint32_t kMultiCallText = 0x400;  // jobOptions4
 }  // namespace bits
 

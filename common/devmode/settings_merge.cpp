@@ -163,7 +163,8 @@ void ReadPictureControls(const SettingsRecord& record, PictureControls out) {
 }
 
 void WritePictureControls(SettingsRecord& record, ConstPictureControls block) {
-  for (std::size_t i = 0; i < block.size(); ++i) record.SetI16(off::kPictureControls + 2 * i, block[i]);
+  for (std::size_t i = 0; i < block.size(); ++i)
+    record.SetI16(off::kPictureControls + 2 * i, block[i]);
 }
 
 void ValidatePictureControls(PictureControls target, ConstPictureControls incoming) {

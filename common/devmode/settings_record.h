@@ -52,7 +52,9 @@ class SettingsRecord {
   void SetWText(std::size_t wide_offset, std::size_t chars, std::u16string_view text);
 
   // Raw access for field-by-field copies between records of the same form.
-  std::uint8_t* At(std::size_t wide_offset) { return bytes_.data() + PhysicalOffset(form_, wide_offset); }
+  std::uint8_t* At(std::size_t wide_offset) {
+    return bytes_.data() + PhysicalOffset(form_, wide_offset);
+  }
   const std::uint8_t* At(std::size_t wide_offset) const {
     return bytes_.data() + PhysicalOffset(form_, wide_offset);
   }

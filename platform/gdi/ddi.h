@@ -198,7 +198,7 @@ struct STROBJ {
   ULONG ulCharInc;
   RECTL rclBkGround;  // the text's background rectangle, in surface coordinates
   void* pgp;
-  WCHAR* pwszOrg;     // cGlyphs characters, or glyph indices
+  WCHAR* pwszOrg;  // cGlyphs characters, or glyph indices
 };
 
 // Opaque to the driver; the engine's default text drawing reads them.
@@ -256,10 +256,10 @@ BOOL EngDeletePalette(HPALETTE palette);
 HANDLE EngLoadModule(WCHAR* path);
 void EngFreeModule(HANDLE module);
 
-DWORD EngGetPrinterData(HANDLE printer, WCHAR* value_name, DWORD* type, BYTE* data,
-                        DWORD size, DWORD* needed);
-BOOL EngGetPrinterDriver(HANDLE printer, WCHAR* environment, DWORD level, BYTE* buffer,
-                         DWORD size, DWORD* needed);
+DWORD EngGetPrinterData(HANDLE printer, WCHAR* value_name, DWORD* type, BYTE* data, DWORD size,
+                        DWORD* needed);
+BOOL EngGetPrinterDriver(HANDLE printer, WCHAR* environment, DWORD level, BYTE* buffer, DWORD size,
+                         DWORD* needed);
 BOOL EngEnumForms(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
                   DWORD* returned);
 BOOL EngWritePrinter(HANDLE printer, void* data, DWORD size, DWORD* written);

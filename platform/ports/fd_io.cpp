@@ -1,13 +1,13 @@
 #include "platform/ports/fd_io.h"
 
-#include <cerrno>
-#include <chrono>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include "platform/base/errors.h"
 

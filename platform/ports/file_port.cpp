@@ -1,8 +1,8 @@
 // file:PATH — job data appended to a file. Nothing ever comes back.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string>
-
-#include <fcntl.h>
 
 #include "platform/base/errors.h"
 #include "platform/ports/connection.h"

@@ -18,8 +18,8 @@ using PFN_ReadPort = BOOL (*)(HANDLE port, BYTE* buffer, DWORD size, DWORD* read
 using PFN_EndDocPort = BOOL (*)(HANDLE port);
 using PFN_ClosePort = BOOL (*)(HANDLE port);
 using PFN_GetPrinterDataFromPort = BOOL (*)(HANDLE port, DWORD control_code, WCHAR* value_name,
-                                            WCHAR* in, DWORD in_size, WCHAR* out,
-                                            DWORD out_size, DWORD* returned);
+                                            WCHAR* in, DWORD in_size, WCHAR* out, DWORD out_size,
+                                            DWORD* returned);
 
 struct MONITOR {
   PFN_EnumPorts pfnEnumPorts;

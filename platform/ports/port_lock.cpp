@@ -1,9 +1,9 @@
 #include "platform/ports/port_lock.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/file.h>
+
+#include <cerrno>
 
 #include "platform/base/errors.h"
 #include "platform/base/paths.h"

@@ -1,15 +1,15 @@
 // sim:SOCKET — the device model's Unix socket. Printer data and the device
 // id query travel in frames (sim_frame.h); data that arrives while waiting
 // for the id is kept for the next read.
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
-
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include "platform/base/errors.h"
 #include "platform/ports/connection.h"

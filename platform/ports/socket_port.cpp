@@ -1,12 +1,12 @@
 // socket:HOST:PORT — raw TCP to the printer, both ways. Raw TCP carries no
 // device id.
-#include <cerrno>
-#include <memory>
-#include <string>
-
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
 
 #include "platform/base/errors.h"
 #include "platform/ports/fd_connection.h"
@@ -29,8 +29,8 @@ bool SplitHostPort(std::string_view address, std::string& host, std::string& por
 
 // Connects without blocking longer than the write time-out.
 UniqueFd ConnectOne(const addrinfo& ai) {
-  UniqueFd fd(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                       ai.ai_protocol));
+  UniqueFd fd(
+      ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
   if (!fd) return {};
   if (::connect(fd.get(), ai.ai_addr, ai.ai_addrlen) == 0) return fd;
   if (errno != EINPROGRESS) return {};

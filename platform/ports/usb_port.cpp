@@ -1,11 +1,11 @@
 // usb:DEVICE — a usblp device node. The device id comes from the kernel's
 // usblp ioctl; on anything else (a pseudo-terminal in tests) the ioctl fails
 // and the id is not supported.
-#include <cerrno>
-#include <string>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
+
+#include <cerrno>
+#include <string>
 
 #include "platform/base/errors.h"
 #include "platform/ports/fd_connection.h"
@@ -46,7 +46,7 @@ std::unique_ptr<Connection> ConnectUsb(std::string_view address, DWORD& error) {
   }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
-    error = errno == ENOENT ? ERROR_FILE_NOT_FOUND
+    error = errno == ENOENT   ? ERROR_FILE_NOT_FOUND
             : errno == EACCES ? ERROR_ACCESS_DENIED
                               : ERROR_DEVICE_NOT_CONNECTED;
     return nullptr;

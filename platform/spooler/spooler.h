@@ -25,7 +25,6 @@ inline constexpr DWORD PRINTER_ATTRIBUTE_DEFAULT = 0x00000004;
 inline constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
 inline constexpr DWORD PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800;
 
-
 // Job status bits (JOB_INFO_1::Status).
 inline constexpr DWORD JOB_STATUS_PAUSED = 0x00000001;
 inline constexpr DWORD JOB_STATUS_ERROR = 0x00000002;
@@ -166,7 +165,7 @@ struct DRIVER_INFO_3W {
   WCHAR* pConfigFile;
   WCHAR* pHelpFile;
   WCHAR* pDependentFiles;
-  WCHAR* pMonitorName;   // language monitor name
+  WCHAR* pMonitorName;  // language monitor name
   WCHAR* pDefaultDataType;
 };
 struct DRIVER_INFO_3A {
@@ -280,10 +279,10 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* ne
 // a null buffer and size 0. A stored value answers first; a name of the
 // language monitor's vocabulary is then asked of the monitor on the
 // printer's port; anything else is ERROR_FILE_NOT_FOUND.
-DWORD GetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD* type, BYTE* data,
-                      DWORD size, DWORD* needed);
-DWORD GetPrinterDataA(HANDLE printer, const char* value_name, DWORD* type, BYTE* data,
-                      DWORD size, DWORD* needed);
+DWORD GetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD* type, BYTE* data, DWORD size,
+                      DWORD* needed);
+DWORD GetPrinterDataA(HANDLE printer, const char* value_name, DWORD* type, BYTE* data, DWORD size,
+                      DWORD* needed);
 DWORD SetPrinterDataW(HANDLE printer, const WCHAR* value_name, DWORD type, const BYTE* data,
                       DWORD size);
 DWORD SetPrinterDataA(HANDLE printer, const char* value_name, DWORD type, const BYTE* data,
@@ -300,17 +299,17 @@ BOOL EndPagePrinter(HANDLE printer);
 BOOL EndDocPrinter(HANDLE printer);
 BOOL AbortPrinter(HANDLE printer);
 // Level 1.
-BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* buffer,
-               DWORD size, DWORD* needed, DWORD* returned);
+BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* buffer, DWORD size,
+               DWORD* needed, DWORD* returned);
 BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE* info, DWORD command);
 
 // Asks the driver's user-interface module for settings records. With mode 0
 // returns the size of the driver's record; otherwise IDOK, IDCANCEL, or a
 // negative value on failure.
-LONG DocumentPropertiesW(void* window, HANDLE printer, const WCHAR* device_name,
-                         DEVMODEW* out, const DEVMODEW* in, DWORD mode);
-LONG DocumentPropertiesA(void* window, HANDLE printer, const char* device_name,
-                         DEVMODEA* out, const DEVMODEA* in, DWORD mode);
+LONG DocumentPropertiesW(void* window, HANDLE printer, const WCHAR* device_name, DEVMODEW* out,
+                         const DEVMODEW* in, DWORD mode);
+LONG DocumentPropertiesA(void* window, HANDLE printer, const char* device_name, DEVMODEA* out,
+                         const DEVMODEA* in, DWORD mode);
 
 // The default printer: the name, or FALSE with ERROR_FILE_NOT_FOUND when
 // there is none. size is in characters, *needed set on ERROR_INSUFFICIENT_BUFFER.

@@ -31,7 +31,8 @@ bool ReadAreaRects(std::span<const std::uint8_t> bytes, AreaRects& out) {
   return true;
 }
 
-std::size_t AreaSpans(const AreaRects& rects, std::int32_t xOrigin, std::int32_t y, AreaSpanList& out) {
+std::size_t AreaSpans(const AreaRects& rects, std::int32_t xOrigin, std::int32_t y,
+                      AreaSpanList& out) {
   AreaSpan found[kAreaRects];
   std::size_t count = 0;
   for (const AreaRect& r : rects) {
@@ -41,7 +42,8 @@ std::size_t AreaSpans(const AreaRects& rects, std::int32_t xOrigin, std::int32_t
   }
   // Insertion sort: five entries at most.
   for (std::size_t i = 1; i < count; ++i) {
-    for (std::size_t j = i; j > 0 && found[j].start < found[j - 1].start; --j) std::swap(found[j], found[j - 1]);
+    for (std::size_t j = i; j > 0 && found[j].start < found[j - 1].start; --j)
+      std::swap(found[j], found[j - 1]);
   }
 
   std::size_t merged = 0;

@@ -33,7 +33,8 @@ using AreaSpanList = std::array<AreaSpan, kMaxAreaSpans>;
 // xOrigin < right gives [max(left - xOrigin, 0), right - xOrigin); sorted by
 // start, overlapping or touching spans merged. Returns the number of spans;
 // out[count] is the empty end mark.
-std::size_t AreaSpans(const AreaRects& rects, std::int32_t xOrigin, std::int32_t y, AreaSpanList& out);
+std::size_t AreaSpans(const AreaRects& rects, std::int32_t xOrigin, std::int32_t y,
+                      AreaSpanList& out);
 
 enum class AreaMode : std::uint8_t {
   Full,       // no masking

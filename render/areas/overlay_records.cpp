@@ -7,14 +7,15 @@ namespace {
 
 // Fills the record of one run: the imageable area (clipped to the head) at
 // the base level, the spans at the other level.
-void BuildRecord(const OverlaySide& side, const AreaSpanList& spans, std::size_t count, Record record) {
+void BuildRecord(const OverlaySide& side, const AreaSpanList& spans, std::size_t count,
+                 Record record) {
   ClearRecord(record);
   const bool defined = side.mode == AreaMode::Defined;
   const std::uint8_t base = defined ? 0 : kOverlayLevel;
   const std::uint8_t inside = defined ? kOverlayLevel : 0;
   const std::int32_t areaStart = std::clamp(side.leftDot, 0, kHeadDots);
-  const std::int32_t areaEnd =
-      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{side.leftDot} + side.width, areaStart, kHeadDots));
+  const std::int32_t areaEnd = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{side.leftDot} + side.width, areaStart, kHeadDots));
   std::uint8_t levels[kHeadDots] = {};
   std::fill(levels + areaStart, levels + areaEnd, base);
   for (std::size_t i = 0; i < count; ++i) {

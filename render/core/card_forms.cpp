@@ -1,8 +1,7 @@
 #include "render/core/card_forms.h"
 
-#include <cstdint>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/base/byte_order.h"
@@ -106,7 +105,8 @@ std::vector<std::uint8_t> EncodeCardList(std::span<const CardForm> forms) {
     std::uint8_t* p = out.data() + kFormRecordSize * i;
     const std::int32_t values[] = {f.width, f.length, f.left, f.top, f.right, f.bottom};
     platform::StoreLE32(p, f.flags);  // the name pointer at 4 stays 0
-    for (std::size_t v = 0; v < 6; ++v) platform::StoreLE32(p + 8 + 4 * v, static_cast<std::uint32_t>(values[v]));
+    for (std::size_t v = 0; v < 6; ++v)
+      platform::StoreLE32(p + 8 + 4 * v, static_cast<std::uint32_t>(values[v]));
     std::uint8_t* name = out.data() + kFormRecordSize * forms.size() + kFormNameSize * i;
     for (std::size_t c = 0; c < f.name.size() && c < kFormNameSize / 2 - 1; ++c) {
       platform::StoreLE16(name + 2 * c, f.name[c]);
@@ -206,8 +206,10 @@ bool ResolveForm(FormSource& source, SettingsRecord& s) {
     std::vector<CardForm> system;
     const CardForm* rec = nullptr;
     if (paper > 256) {
-      if (static_cast<std::size_t>(paper - kFirstCardPaper) < cards.size()) rec = &cards[paper - kFirstCardPaper];
-    } else if (paper > 0 && source.EnumForms(system) && static_cast<std::size_t>(paper - 1) < system.size()) {
+      if (static_cast<std::size_t>(paper - kFirstCardPaper) < cards.size())
+        rec = &cards[paper - kFirstCardPaper];
+    } else if (paper > 0 && source.EnumForms(system) &&
+               static_cast<std::size_t>(paper - 1) < system.size()) {
       rec = &system[paper - 1];
     }
     if (rec && MatchCardForm(cards, *rec, false, s)) {
@@ -220,9 +222,11 @@ bool ResolveForm(FormSource& source, SettingsRecord& s) {
   if (!found && (fields & DM_FORMNAME) && !name.empty()) {
     CardForm req{2, name, 0, 0, 0, 0, 0, 0};
     if (MatchCardForm(cards, req, true, s)) {
-      WriteForm(s, ReadForm(s, off::kFormWidth, off::kFormArea), off::kRequestedWidth, off::kRequestedArea);
+      WriteForm(s, ReadForm(s, off::kFormWidth, off::kFormArea), off::kRequestedWidth,
+                off::kRequestedArea);
       s.SetU32(off::kFormFlags, 0);
-      s.SetI16(off::kPaperSize, static_cast<std::int16_t>(s.U32(off::kFormIndex) + kFirstCardPaper));
+      s.SetI16(off::kPaperSize,
+               static_cast<std::int16_t>(s.U32(off::kFormIndex) + kFirstCardPaper));
       found = list_matched = name_kept = true;
     } else {
       std::vector<CardForm> system;
@@ -280,7 +284,8 @@ bool ComputeGeometry(FormSource& source, SettingsRecord& s, Geometry& g) {
   g.printableDots = {Dots(req.left, x), Dots(req.top, y), Dots(req.right, x), Dots(req.bottom, y)};
   g.cardWidthDots = Dots(form.width, x);
   g.cardLengthDots = Dots(form.length, y);
-  g.formAreaDots = {Dots(form.left, x), Dots(form.top, y), Dots(form.right, x), Dots(form.bottom, y)};
+  g.formAreaDots = {Dots(form.left, x), Dots(form.top, y), Dots(form.right, x),
+                    Dots(form.bottom, y)};
   g.formAreaDotsCopy = g.formAreaDots;
   // An area that holds no whole dot, or one too wide to measure in 32 bits,
   // cannot size a surface: a card list from printer data may hold either.

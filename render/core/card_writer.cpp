@@ -31,8 +31,7 @@ void PositionNumber(Bytes& b, int v) {
 
 class CardStream {
  public:
-  CardStream(const CardParts& card, PrinterSink& out)
-      : c_(card), s_(*card.settings), out_(out) {}
+  CardStream(const CardParts& card, PrinterSink& out) : c_(card), s_(*card.settings), out_(out) {}
 
   bool Copy();
   bool ZeroBlock();
@@ -55,7 +54,8 @@ class CardStream {
   }
   bool Laminated(Side b) const;
   bool ProtectiveSelected(Side b) const {
-    return s_.U32(off::kJobOptions2) & (b == Side::Front ? bits::kProtectiveFront : bits::kProtectiveBack);
+    return s_.U32(off::kJobOptions2) &
+           (b == Side::Front ? bits::kProtectiveFront : bits::kProtectiveBack);
   }
   bool LaminationReplacesOverlay(Side b) const;
   bool LaminationKeepsOverlay(Side b) const;
@@ -162,8 +162,9 @@ bool CardStream::Overlay(Side side, bool late) {
     // Built once per card; later copies send the same records.
     OverlaySide area;
     area.mode = AreaModeFor(s_.U32(off::kAreaOptions), b == Side::Back, AreaUse::Overlay);
-    ReadAreaRects(std::span(s_.At(b == Side::Front ? off::kOverlayAreasFront : off::kOverlayAreasBack), 80),
-                  area.rects);
+    ReadAreaRects(
+        std::span(s_.At(b == Side::Front ? off::kOverlayAreasFront : off::kOverlayAreasBack), 80),
+        area.rects);
     const Geometry& g = *c_.geometry;
     area.leftDot = c_.leftDot;
     area.width = g.formAreaDots[2] - g.formAreaDots[0];
@@ -254,7 +255,8 @@ bool CardStream::Copy() {
   if (!Block(b)) return false;
 
   if (BackSideOnly(s_) && !Flip()) return false;
-  if ((s_.U32(off::kModelCaps4) & s_.U32(off::kJobOptions4) & bits::kEarlyFlip) && !Flip()) return false;
+  if ((s_.U32(off::kModelCaps4) & s_.U32(off::kJobOptions4) & bits::kEarlyFlip) && !Flip())
+    return false;
 
   const bool two_sided = TwoSided(s_);
   const Side first = Physical(Side::Front);

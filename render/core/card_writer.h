@@ -31,7 +31,7 @@ struct CardParts {
   const SettingsRecord* settings = nullptr;
   const Geometry* geometry = nullptr;
   int leftDot = 0;
-  std::uint32_t pageCount = 0;  // pages sent before this card's last page
+  std::uint32_t pageCount = 0;            // pages sent before this card's last page
   std::int32_t leadingBlank[2] = {0, 0};  // front, back
   // Panel streams of the card: front print, front overlay, back print, back
   // overlay (counts from the ribbon model). Overlay streams fill at first use.

@@ -51,8 +51,10 @@ bool JobNeedsGather(const SettingsRecord& s) {
 bool ConvertPage(const SurfaceView& surface, PageWork& w) {
   const SettingsRecord& s = *w.settings;
   const LineOrder order = OrderFor(surface, Landscape(s), PageReversed(s, w.backPage));
-  if (order.lines <= 0 || order.length <= 0 || !surface.scan0) return platform::Fail(ERROR_INVALID_DATA);
-  if (!order.contiguous() && w.gather.size() < kLineGatherSize) return platform::Fail(ERROR_INVALID_DATA);
+  if (order.lines <= 0 || order.length <= 0 || !surface.scan0)
+    return platform::Fail(ERROR_INVALID_DATA);
+  if (!order.contiguous() && w.gather.size() < kLineGatherSize)
+    return platform::Fail(ERROR_INVALID_DATA);
   if (EncodeOnly(s)) return true;  // nothing is printed
 
   const int panels = PanelCount(s, kPrintPanels, w.backPage ? Side::Back : Side::Front);
@@ -86,14 +88,16 @@ bool ConvertPage(const SurfaceView& surface, PageWork& w) {
   const bool back_areas = w.backPage || BackSideOnly(s);
   const AreaMode mode = AreaModeFor(s.U32(off::kAreaOptions), back_areas, AreaUse::Print);
   AreaRects rects;
-  ReadAreaRects(std::span(s.At(back_areas ? off::kOverlayAreasBack : off::kOverlayAreasFront), 80), rects);
+  ReadAreaRects(std::span(s.At(back_areas ? off::kOverlayAreasBack : off::kOverlayAreasFront), 80),
+                rects);
   const Geometry& g = *w.geometry;
 
   // Line i, gathered into buffer when the order is not contiguous, masked.
   auto fetch = [&](std::int32_t i, std::uint8_t* buffer) {
     std::uint8_t* first = surface.scan0 + order.base + i * order.lineStep;
     if (!order.contiguous()) {
-      for (std::int32_t j = 0; j < order.length; ++j) std::memcpy(buffer + 4 * j, first + j * order.pixelStep, 4);
+      for (std::int32_t j = 0; j < order.length; ++j)
+        std::memcpy(buffer + 4 * j, first + j * order.pixelStep, 4);
       first = buffer;
     }
     std::span<std::uint32_t> pixels(reinterpret_cast<std::uint32_t*>(first), order.length);
@@ -104,13 +108,15 @@ bool ConvertPage(const SurfaceView& surface, PageWork& w) {
   // lines' error chains together. Panels share the error rows line by line,
   // so with more than one the lines go one at a time; so do lines that
   // overlap in the surface, as masking the second would change the first.
-  const bool apart = !order.contiguous() || std::abs(order.lineStep) >= 4 * static_cast<std::ptrdiff_t>(order.length);
+  const bool apart = !order.contiguous() ||
+                     std::abs(order.lineStep) >= 4 * static_cast<std::ptrdiff_t>(order.length);
   const bool pairs = panels == 1 && apart;
   alignas(std::uint32_t) std::uint8_t secondGather[kLineGatherSize];
   std::array<std::uint8_t, kRecordSize> held;
   for (std::int32_t i = 0; i < order.lines;) {
     if (pairs && i + 1 < order.lines) {
-      const std::span<std::uint32_t> one = fetch(i, w.gather.data()), two = fetch(i + 1, secondGather);
+      const std::span<std::uint32_t> one = fetch(i, w.gather.data()),
+                                     two = fetch(i + 1, secondGather);
       renderers[0].RenderPair(one, two, i, w.mergers[0].Current(), held);
       if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
       w.lineIndex = i + 1;

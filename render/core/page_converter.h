@@ -50,14 +50,14 @@ struct PageWork {
   const Geometry* geometry = nullptr;
   bool backPage = false;  // back page of a two-sided card
   int leftDot = 0;
-  std::span<std::uint8_t> gather;        // kLineGatherSize, or empty
+  std::span<std::uint8_t> gather;  // kLineGatherSize, or empty
   std::span<const std::uint8_t> ditherTables;
   bool ditherHasDyeSub = false;
-  std::span<std::uint8_t> errorRows;     // two rows, or empty
-  std::span<std::uint8_t> historyRows;   // one per print panel, then the dye-sub scratch
-  std::span<RecordMerger> mergers;       // one per print panel of the side, started
-  std::span<PanelStream> streams;        // the side's print-panel streams
-  std::int32_t lineIndex = 0;            // out: lines converted so far
+  std::span<std::uint8_t> errorRows;    // two rows, or empty
+  std::span<std::uint8_t> historyRows;  // one per print panel, then the dye-sub scratch
+  std::span<RecordMerger> mergers;      // one per print panel of the side, started
+  std::span<PanelStream> streams;       // the side's print-panel streams
+  std::int32_t lineIndex = 0;           // out: lines converted so far
 };
 
 // Converts every line of the surface. False with the last error set

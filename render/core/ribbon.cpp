@@ -30,7 +30,8 @@ int PanelsPerSide(const RibbonInfo& r, std::uint32_t kinds) {
 }  // namespace
 
 const RibbonInfo* FindRibbon(std::int32_t ribbonType) {
-  if (ribbonType < 0 || ribbonType >= static_cast<std::int32_t>(std::size(kRibbons))) return nullptr;
+  if (ribbonType < 0 || ribbonType >= static_cast<std::int32_t>(std::size(kRibbons)))
+    return nullptr;
   return &kRibbons[ribbonType];
 }
 
@@ -79,8 +80,8 @@ int PanelHeat(const SettingsRecord& s, Side side, PanelType panel) {
   if (!r) return 0;
   if (r->dyeSub) return Clamp99(std::int64_t{s.I16(off::kDyeSubIntensity)} + 26);
   bool back = (side == Side::Back) != BackSideOnly(s);
-  std::int64_t heat = back ? s.I32(off::kResinHeatBack + 4 * r->heatClass)
-                           : ResinHeatFront(s, r->heatClass);
+  std::int64_t heat =
+      back ? s.I32(off::kResinHeatBack + 4 * r->heatClass) : ResinHeatFront(s, r->heatClass);
   return Clamp99(heat + 10);
 }
 

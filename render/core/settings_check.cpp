@@ -12,7 +12,9 @@ namespace render {
 
 std::string MergeAndCheck(devmode::Form form, std::span<const std::uint8_t> incoming) {
   MemoryFormSource forms;  // the shipped card list
-  devmode::FormResolver resolve = [&forms](devmode::SettingsRecord& r) { return ResolveForm(forms, r); };
+  devmode::FormResolver resolve = [&forms](devmode::SettingsRecord& r) {
+    return ResolveForm(forms, r);
+  };
   devmode::SettingsRecord target(form);
   if (!devmode::BuildDefaultSettings(resolve, target, u"Fuzz")) return "defaults do not resolve";
   const devmode::SettingsRecord defaults = target;

@@ -44,9 +44,22 @@ GDIINFO BuildGdiInfo(const Device& d) {
   }
   gi.ptlPhysOffset = {g.printableDots[0], g.printableDots[1]};
   gi.szlPhysSize = {g.requestedWidthDots, g.requestedLengthDots};
-  gi.ciDevice = {{6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0},  {2000, 2450, 0},
-                 {5210, 2100, 0}, {4750, 5100, 0}, {3127, 3290, 0}, 12500, 12500, 12500,
-                 585, 120, 0, 0, 0, 10000};
+  gi.ciDevice = {{6380, 3350, 0},
+                 {2345, 6075, 0},
+                 {1410, 932, 0},
+                 {2000, 2450, 0},
+                 {5210, 2100, 0},
+                 {4750, 5100, 0},
+                 {3127, 3290, 0},
+                 12500,
+                 12500,
+                 12500,
+                 585,
+                 120,
+                 0,
+                 0,
+                 0,
+                 10000};
   gi.ulHTPatternSize = 5;
   gi.ulHTOutputFormat = 2;
   gi.flHTFlags = 2;

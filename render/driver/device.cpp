@@ -26,7 +26,8 @@ using Init = std::function<bool(std::span<std::uint8_t>)>;
 // With the job carried over a reset an existing pool is kept when it is big
 // enough, and refused otherwise; nothing to say when it has to be created.
 template <typename Pool>
-std::optional<bool> KeepCarried(const Pool& pool, std::uint32_t count, std::uint32_t size, bool carry) {
+std::optional<bool> KeepCarried(const Pool& pool, std::uint32_t count, std::uint32_t size,
+                                bool carry) {
   if (!carry || !pool.exists()) return std::nullopt;
   if (pool.elementSize == size && pool.count >= count) return true;
   SetLastError(ERROR_INVALID_DATA);
@@ -70,7 +71,8 @@ bool CreateStreamPool(StreamPool& pool, std::uint32_t count, bool carry) {
 }
 
 int MaxPrintPanels(const SettingsRecord& s) {
-  return std::max(PanelCount(s, kPrintPanels, Side::Front), PanelCount(s, kPrintPanels, Side::Back));
+  return std::max(PanelCount(s, kPrintPanels, Side::Front),
+                  PanelCount(s, kPrintPanels, Side::Back));
 }
 
 }  // namespace
@@ -122,8 +124,8 @@ bool CreatePools(Device& d) {
   const bool magnetic = s.U32(off::kModelCaps) & bits::kMagEncoder;
   const bool pass_through =
       (s.U32(off::kModelCaps2) & s.U32(off::kJobOptions2) & bits::kPassThrough) || magnetic;
-  const bool one_panel = PanelCount(s, kPrintPanels, Side::Front) == 1 ||
-                         PanelCount(s, kPrintPanels, Side::Back) == 1;
+  const bool one_panel =
+      PanelCount(s, kPrintPanels, Side::Front) == 1 || PanelCount(s, kPrintPanels, Side::Back) == 1;
   auto scratch_init = [](std::span<std::uint8_t> e) {
     e[0] = kRecordTag;
     return true;

@@ -41,7 +41,8 @@ struct BytePool {
                   : std::span<std::uint8_t>();
   }
   std::span<std::uint8_t> element(std::uint32_t i) const {
-    return i < count ? all().subspan(std::size_t{i} * elementSize, elementSize) : std::span<std::uint8_t>();
+    return i < count ? all().subspan(std::size_t{i} * elementSize, elementSize)
+                     : std::span<std::uint8_t>();
   }
 };
 

@@ -9,13 +9,20 @@ namespace {
 void* Fn(auto f) { return reinterpret_cast<void*>(f); }
 
 DRVFN kFunctions[] = {
-    {INDEX_DrvEnablePDEV, Fn(&DrvEnablePDEV)},       {INDEX_DrvCompletePDEV, Fn(&DrvCompletePDEV)},
-    {INDEX_DrvDisablePDEV, Fn(&DrvDisablePDEV)},     {INDEX_DrvEnableSurface, Fn(&DrvEnableSurface)},
-    {INDEX_DrvDisableSurface, Fn(&DrvDisableSurface)}, {INDEX_DrvResetPDEV, Fn(&DrvResetPDEV)},
-    {INDEX_DrvTextOut, Fn(&DrvTextOut)},             {INDEX_DrvStartDoc, Fn(&DrvStartDoc)},
-    {INDEX_DrvStartPage, Fn(&DrvStartPage)},         {INDEX_DrvSendPage, Fn(&DrvSendPage)},
-    {INDEX_DrvEndDoc, Fn(&DrvEndDoc)},               {INDEX_DrvStartBanding, Fn(&DrvStartBanding)},
-    {INDEX_DrvNextBand, Fn(&DrvStartBanding)},       {INDEX_DrvEscape, Fn(&DrvEscape)},
+    {INDEX_DrvEnablePDEV, Fn(&DrvEnablePDEV)},
+    {INDEX_DrvCompletePDEV, Fn(&DrvCompletePDEV)},
+    {INDEX_DrvDisablePDEV, Fn(&DrvDisablePDEV)},
+    {INDEX_DrvEnableSurface, Fn(&DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Fn(&DrvDisableSurface)},
+    {INDEX_DrvResetPDEV, Fn(&DrvResetPDEV)},
+    {INDEX_DrvTextOut, Fn(&DrvTextOut)},
+    {INDEX_DrvStartDoc, Fn(&DrvStartDoc)},
+    {INDEX_DrvStartPage, Fn(&DrvStartPage)},
+    {INDEX_DrvSendPage, Fn(&DrvSendPage)},
+    {INDEX_DrvEndDoc, Fn(&DrvEndDoc)},
+    {INDEX_DrvStartBanding, Fn(&DrvStartBanding)},
+    {INDEX_DrvNextBand, Fn(&DrvStartBanding)},
+    {INDEX_DrvEscape, Fn(&DrvEscape)},
 };
 static_assert(std::size(kFunctions) == 14);
 

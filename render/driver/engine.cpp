@@ -9,17 +9,23 @@ namespace {
 // Stands in until an engine is installed: every service fails.
 class NoEngine final : public Engine {
  public:
-  bool GetPrinterDriver(HANDLE, DriverFiles&) override { return platform::Fail(ERROR_INVALID_FUNCTION); }
+  bool GetPrinterDriver(HANDLE, DriverFiles&) override {
+    return platform::Fail(ERROR_INVALID_FUNCTION);
+  }
   HANDLE LoadModule(const std::u16string&) override { return Fail(); }
   void FreeModule(HANDLE) override {}
   DWORD GetPrinterData(HANDLE, const std::u16string&, std::span<std::uint8_t>, DWORD*) override {
     return ERROR_INVALID_FUNCTION;
   }
-  bool EnumForms(HANDLE, std::vector<CardForm>&) override { return platform::Fail(ERROR_INVALID_FUNCTION); }
+  bool EnumForms(HANDLE, std::vector<CardForm>&) override {
+    return platform::Fail(ERROR_INVALID_FUNCTION);
+  }
   HPALETTE CreateRgbPalette() override { return Fail(); }
   void DeletePalette(HPALETTE) override {}
   HSURF CreateSurface(SIZEL) override { return Fail(); }
-  bool AssociateSurface(HSURF, HDEV, FLONG) override { return platform::Fail(ERROR_INVALID_FUNCTION); }
+  bool AssociateSurface(HSURF, HDEV, FLONG) override {
+    return platform::Fail(ERROR_INVALID_FUNCTION);
+  }
   void DeleteSurface(HSURF) override {}
   bool WritePrinter(HANDLE, std::span<const std::uint8_t>) override {
     return platform::Fail(ERROR_INVALID_FUNCTION);

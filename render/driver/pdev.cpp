@@ -127,7 +127,8 @@ HSURF DrvEnableSurface(DHPDEV pdev) {
   }
   const auto& p = g.printableDots;
   const std::int32_t length = g.requestedLengthDots;
-  d->surfaceRect = landscape ? std::array<std::int32_t, 4>{length - p[3], p[0], length - p[1], p[2]} : p;
+  d->surfaceRect =
+      landscape ? std::array<std::int32_t, 4>{length - p[3], p[0], length - p[1], p[2]} : p;
   if (!e.AssociateSurface(d->drawingSurface, d->engineDevice, HOOK_TEXTOUT)) return nullptr;
   return d->drawingSurface;
 }

@@ -55,9 +55,7 @@ ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG in_size, void* in, ULONG, 
     case PASSTHROUGH: {
       PassThroughResult r = HandlePassThrough(input, Tracks(*d), d->passThrough.exists());
       switch (r.action) {
-        case PassThroughAction::Refuse:
-          SetLastError(ERROR_INVALID_DATA);
-          return kEscapeFailed;
+        case PassThroughAction::Refuse: SetLastError(ERROR_INVALID_DATA); return kEscapeFailed;
         case PassThroughAction::Append:
           if (!d->passThrough.streams.front().Append(r.data)) return kEscapeFailed;
           return static_cast<ULONG>(r.result);

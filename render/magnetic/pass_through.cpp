@@ -15,8 +15,8 @@ constexpr std::uint8_t kStateRequests[2][4] = {{0x1B, 'U', '1', 'H'}, {0x1B, 'U'
 
 }  // namespace
 
-PassThroughResult HandlePassThrough(std::span<const std::uint8_t> input, std::span<std::uint8_t> tracks,
-                                    bool havePassThrough) {
+PassThroughResult HandlePassThrough(std::span<const std::uint8_t> input,
+                                    std::span<std::uint8_t> tracks, bool havePassThrough) {
   if (input.size() < 2) return {};
   const std::size_t count = platform::LoadLE16(input.data());
   if (input.size() - 2 < count) return {};
@@ -24,9 +24,11 @@ PassThroughResult HandlePassThrough(std::span<const std::uint8_t> input, std::sp
   const auto result = static_cast<std::int32_t>(count + 2);
 
   for (const auto& request : kStateRequests) {
-    if (count == 4 && std::memcmp(data.data(), request, 4) == 0) return {result, PassThroughAction::Done, {}};
+    if (count == 4 && std::memcmp(data.data(), request, 4) == 0)
+      return {result, PassThroughAction::Done, {}};
   }
-  if (tracks.size() >= 3 * kTrackBufferSize && count > 2 && data[0] == '~' && data[1] >= '1' && data[1] <= '3') {
+  if (tracks.size() >= 3 * kTrackBufferSize && count > 2 && data[0] == '~' && data[1] >= '1' &&
+      data[1] <= '3') {
     std::uint8_t* text = tracks.data() + static_cast<std::size_t>(data[1] - '1') * kTrackBufferSize;
     const std::size_t take = std::min(count - 2, kTrackTextMax);
     std::size_t n = 0;

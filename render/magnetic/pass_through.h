@@ -9,10 +9,10 @@
 namespace render {
 
 enum class PassThroughAction : std::uint8_t {
-  Refuse,     // malformed input: result -1, last error ERROR_INVALID_DATA, nothing kept
-  Done,       // handled here (ignored request or track text stored)
-  NotKept,    // no pass-through stream: result 0
-  Append,     // append data to the pass-through stream; result -1 if that fails
+  Refuse,   // malformed input: result -1, last error ERROR_INVALID_DATA, nothing kept
+  Done,     // handled here (ignored request or track text stored)
+  NotKept,  // no pass-through stream: result 0
+  Append,   // append data to the pass-through stream; result -1 if that fails
 };
 
 struct PassThroughResult {

@@ -54,7 +54,8 @@ int PackBits(const TrackFormat& f, const std::uint8_t* chars, int count, std::ui
     const std::uint8_t c = f.jis ? chars[count - 1 - n] : chars[n];
     for (int b = 0; b < f.charBits; ++b, ++position) {
       const int bit = f.jis ? f.charBits - 1 - b : b;
-      if ((c >> bit) & 1) bits[position / 8] = static_cast<std::uint8_t>(bits[position / 8] | (1u << (position % 8)));
+      if ((c >> bit) & 1)
+        bits[position / 8] = static_cast<std::uint8_t>(bits[position / 8] | (1u << (position % 8)));
     }
   }
   return bytes;
@@ -69,9 +70,10 @@ int PaddingBytes(const TrackFormat& f, const TrackPadding& padding, int bitBytes
 
 }  // namespace
 
-std::size_t EncodeTrack(const TrackFormat& format, char trackDigit, std::span<const std::uint8_t> text,
-                        const TrackPadding& padding, std::span<std::uint8_t> chars,
-                        std::span<std::uint8_t> bits, std::span<std::uint8_t> command) {
+std::size_t EncodeTrack(const TrackFormat& format, char trackDigit,
+                        std::span<const std::uint8_t> text, const TrackPadding& padding,
+                        std::span<std::uint8_t> chars, std::span<std::uint8_t> bits,
+                        std::span<std::uint8_t> command) {
   if (format.charBits < 2 || format.charBits > 8 || format.maxBytes <= 0 ||
       format.maxBytes > static_cast<int>(kTrackTextMax) ||
       chars.size() < static_cast<std::size_t>(TrackCapacity(format)) ||
@@ -93,7 +95,8 @@ std::size_t EncodeTrack(const TrackFormat& format, char trackDigit, std::span<co
   return length;
 }
 
-TrackResult BuildTrackCommands(const TrackSettings& settings, std::span<std::uint8_t> tracks, ByteSink& sink) {
+TrackResult BuildTrackCommands(const TrackSettings& settings, std::span<std::uint8_t> tracks,
+                               ByteSink& sink) {
   if (tracks.size() < kTrackBuffers * kTrackBufferSize) return TrackResult::InvalidData;
   const auto chars = tracks.subspan(3 * kTrackBufferSize, kTrackBufferSize);
   const auto bits = tracks.subspan(4 * kTrackBufferSize, kTrackBufferSize);
@@ -105,7 +108,8 @@ TrackResult BuildTrackCommands(const TrackSettings& settings, std::span<std::uin
     if (!format) return TrackResult::InvalidData;
     const char digit = settings.jis ? '2' : static_cast<char>('1' + track);
     std::uint8_t command[kTrackCommandMax];
-    const std::size_t length = EncodeTrack(*format, digit, text, settings.padding, chars, bits, command);
+    const std::size_t length =
+        EncodeTrack(*format, digit, text, settings.padding, chars, bits, command);
     if (length == 0) return TrackResult::InvalidData;
     if (!sink.Append({command, length})) return TrackResult::WriteFailed;
   }

@@ -35,7 +35,7 @@ std::size_t EncodeTrack(const TrackFormat& format, char trackDigit,
 
 struct TrackSettings {
   std::array<std::uint32_t, 3> trackFormat{0x02420204, 0x04410201, 0x04410204};
-  bool jis = false;  // magEncodingMode 1: every track goes out as track "2"
+  bool jis = false;      // magEncodingMode 1: every track goes out as track "2"
   TrackPadding padding;  // ISO only
 };
 

@@ -10,15 +10,15 @@ namespace render {
 enum class Parity : std::uint8_t { None, Even, Odd };
 
 struct TrackFormat {
-  int density = 75;       // bits per inch, also the command's density byte
-  int leadingBits = 22;   // zero bits before the characters
-  int trailingBits = 0;   // zero bits after them
-  int maxBytes = 127;     // bit bytes the track holds
-  int charBits = 5;       // bits per character, parity bit included
+  int density = 75;      // bits per inch, also the command's density byte
+  int leadingBits = 22;  // zero bits before the characters
+  int trailingBits = 0;  // zero bits after them
+  int maxBytes = 127;    // bit bytes the track holds
+  int charBits = 5;      // bits per character, parity bit included
   Parity charParity = Parity::Odd;
   Parity lrc = Parity::Even;  // None: no LRC character
   int asciiOffset = 48;       // subtracted from every text character
-  bool jis = false;  // 0x7F sentinels, zero fill, MSB first, last character first
+  bool jis = false;           // 0x7F sentinels, zero fill, MSB first, last character first
 };
 
 // True when each of the word's five 3-bit groups holds exactly one of its

@@ -1,3 +1,5 @@
+#include "render/core/card_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include "platform/base/byte_order.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "render/core/card_forms.h"
 #include "render/tests/fake_form_source.h"
 
 namespace render {
@@ -17,12 +18,16 @@ using testing::FakeFormSource;
 
 SettingsRecord Resolved(FakeFormSource& source) {
   SettingsRecord s;
-  EXPECT_TRUE(BuildDefaultSettings([&](SettingsRecord& r) { return ResolveForm(source, r); }, s, u"P"));
+  EXPECT_TRUE(
+      BuildDefaultSettings([&](SettingsRecord& r) { return ResolveForm(source, r); }, s, u"P"));
   return s;
 }
 
-void Paper(SettingsRecord& s, std::uint32_t fields, int size, int width, int length, std::u16string_view name) {
-  s.SetU32(off::kFields, (s.U32(off::kFields) & ~(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME)) | fields);
+void Paper(SettingsRecord& s, std::uint32_t fields, int size, int width, int length,
+           std::u16string_view name) {
+  s.SetU32(off::kFields,
+           (s.U32(off::kFields) & ~(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME)) |
+               fields);
   s.SetI16(off::kPaperSize, static_cast<std::int16_t>(size));
   s.SetI16(off::kPaperWidth, static_cast<std::int16_t>(width));
   s.SetI16(off::kPaperLength, static_cast<std::int16_t>(length));
@@ -44,8 +49,10 @@ TEST(CardForms, ResolutionTable) {
   } cases[] = {
       {"paper 257", DM_PAPERSIZE, 257, 0, 0, u"", 1, 0, 257, 540, 859, u"CR-80", 2},
       {"paper 258", DM_PAPERSIZE, 258, 0, 0, u"", 0, 1, 258, 524, 844, u"CR-79", 2},
-      {"custom near CR-80", DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 540, 859, u"", 1, 0, 257, 540, 859, u"CR-80", 2},
-      {"custom smaller", DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 500, 800, u"", 0, 1, 258, 500, 800, u"CR-79", 2},
+      {"custom near CR-80", DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 540, 859, u"", 1, 0, 257, 540, 859,
+       u"CR-80", 2},
+      {"custom smaller", DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 500, 800, u"", 0, 1, 258, 500, 800,
+       u"CR-79", 2},
       {"letter falls back", DM_PAPERSIZE, 1, 0, 0, u"", 1, 1, 258, 524, 844, u"CR-79", 2},
       {"card name", DM_FORMNAME, 0, 0, 0, u"CR-79", 0, 1, 258, 524, 844, u"CR-79", 0},
       {"system form name", DM_FORMNAME, 0, 0, 0, u"Card Small", 0, 1, 2, 524, 844, u"CR-79", 2},

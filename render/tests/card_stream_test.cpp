@@ -32,7 +32,8 @@ std::string GoldenPath(const std::string& name) {
 void ExpectGolden(const std::string& name, const std::vector<std::uint8_t>& stream) {
   if (std::getenv("ORVANE_UPDATE_GOLDEN")) {
     std::ofstream(GoldenPath(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+        .write(reinterpret_cast<const char*>(stream.data()),
+               static_cast<std::streamsize>(stream.size()));
   }
   std::vector<std::uint8_t> golden = testing::ReadFileBytes(GoldenPath(name));
   ASSERT_FALSE(golden.empty()) << "missing golden " << name;
@@ -65,7 +66,9 @@ std::vector<std::uint8_t> Print(const SettingsRecord& s, const Job& job) {
   return engine.written;
 }
 
-Job OnePage() { return {{[](const TestDevice& d) { DrawCard(d); }}}; }
+Job OnePage() {
+  return {{[](const TestDevice& d) { DrawCard(d); }}};
+}
 
 TEST(CardStream, GoldenCards) {
   // The band's first and second lines differ from the rest by their heat
@@ -79,21 +82,32 @@ TEST(CardStream, GoldenCards) {
     Lines blocks;
   } cases[] = {
       {"default_ribbon1", With({}), OnePage(), {"zero 512", "XZ", "W", "J 2 127", panel, "j"}},
-      {"card_size_index_1", With({"cardSizeIndex=1", "dmPaperSize=258"}), OnePage(),
+      {"card_size_index_1",
+       With({"cardSizeIndex=1", "dmPaperSize=258"}),
+       OnePage(),
        {"zero 512", "R XZ", "W", "J 2 127", panel, "j"}},
-      {"two_copies", With({"dmCopies=2"}), OnePage(),
+      {"two_copies",
+       With({"dmCopies=2"}),
+       OnePage(),
        {"zero 512", "XZ", "W", "J 2 127", panel, "j", "XZ", "W", "J 2 127", panel, "j"}},
-      {"two_sided_flip", With({"dmDuplex=2"}),
-       {{[](const TestDevice& d) { DrawCard(d); }, [](const TestDevice& d) { d.Fill(0, 0, 50, 10, kBlack); }}},
+      {"two_sided_flip",
+       With({"dmDuplex=2"}),
+       {{[](const TestDevice& d) { DrawCard(d); },
+         [](const TestDevice& d) { d.Fill(0, 0, 50, 10, kBlack); }}},
        {"XZ", "W", "J 2 127", panel, "F", "C3,10,2002,0; records 3 (1,1,8) c", "j"}},
-      {"ko_both_overlays", With({"ribbonType=4", "dmDuplex=2"}), {{[](const TestDevice& d) { DrawCard(d); },
-                                                                  [](const TestDevice& d) { DrawCard(d); }}},
+      {"ko_both_overlays",
+       With({"ribbonType=4", "dmDuplex=2"}),
+       {{[](const TestDevice& d) { DrawCard(d); }, [](const TestDevice& d) { DrawCard(d); }}},
        {"XZ", "W", "J 5 127", panel, "C4,11,0,0; records 4 (256,256,256,243) c", "F",
         "C3,10,222,0; records 9 (1,1,256,42,256,194,1,1,48) c",
         "C4,11,0,0; records 4 (256,256,256,243) c", "j"}},
-      {"vertical_offset_minus5", With({"verticalOffset=-5"}), OnePage(),
+      {"vertical_offset_minus5",
+       With({"verticalOffset=-5"}),
+       OnePage(),
        {"zero 512", "XZ", "W", "O0020 o0020", "J 2 127", "C3,10,210,0; " + records, "j"}},
-      {"vertical_offset_plus5", With({"verticalOffset=5"}), OnePage(),
+      {"vertical_offset_plus5",
+       With({"verticalOffset=5"}),
+       OnePage(),
        {"zero 512", "XZ", "W", "O-0020 o-0020", "J 2 127", "C3,10,190,0; " + records, "j"}},
   };
   for (const Case& c : cases) {
@@ -117,32 +131,55 @@ TEST(CardStream, CardOptionsShapeTheBlockOrder) {
     Job job;
     Lines blocks;
   } cases[] = {
-      {"no overlay panel on ribbon 1", With({"dmDuplex=2"}), front_back,
+      {"no overlay panel on ribbon 1",
+       With({"dmDuplex=2"}),
+       front_back,
        {"XZ", "W", "J 2 127", p3, "F", p3, "j"}},
-      {"KO front overlay only", With({"ribbonType=4", "jobOptions=0x410"}), one,
+      {"KO front overlay only",
+       With({"ribbonType=4", "jobOptions=0x410"}),
+       one,
        {"zero 512", "XZ", "W", "J 5 127", p3, p4, "j"}},
-      {"KO no overlay options", With({"ribbonType=4", "jobOptions=0x10"}), one,
+      {"KO no overlay options",
+       With({"ribbonType=4", "jobOptions=0x10"}),
+       one,
        {"zero 512", "XZ", "W", "J 5 127", p3, "j"}},
-      {"KO protective front", With({"ribbonType=4", "dmDuplex=2", "jobOptions2=0x81000"}), front_back,
+      {"KO protective front",
+       With({"ribbonType=4", "dmDuplex=2", "jobOptions2=0x81000"}),
+       front_back,
        {"XZ", "W", "J 5 127", p3, "82", "F", p3, p4, "j"}},
       {"front laminated, overlay replaced, flip at end",
-       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=3"}), front_back,
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=3"}),
+       front_back,
        {"XZ", "W", "J 5 127", p3, "F", p3, p4, "F", "j"}},
       {"front laminated type 2, overlay after the front",
-       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=2"}), front_back,
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=1", "laminateType=2"}),
+       front_back,
        {"XZ", "W", "J 5 127", p3, p4, "F", p3, p4, "j"}},
       {"back laminated type 2, overlay at the card end",
-       With({"ribbonType=4", "dmDuplex=2", "laminateSide=2", "laminateType=2"}), front_back,
+       With({"ribbonType=4", "dmDuplex=2", "laminateSide=2", "laminateType=2"}),
+       front_back,
        {"XZ", "W", "J 5 127", p3, p4, "F", p3, p4, "j"}},
-      {"back side only flips first", With({"ribbonType=1", "jobOptions2=0x1002"}), one,
+      {"back side only flips first",
+       With({"ribbonType=1", "jobOptions2=0x1002"}),
+       one,
        {"zero 512", "XZ", "W", "J 2 127", "F", p3, "j"}},
-      {"early flip", With({"jobOptions4=0x8"}), one, {"zero 512", "XZ", "W", "J 2 127", "F", p3, "j"}},
-      {"position adjust", With({"positionAdjust=5"}), one,
+      {"early flip",
+       With({"jobOptions4=0x8"}),
+       one,
+       {"zero 512", "XZ", "W", "J 2 127", "F", p3, "j"}},
+      {"position adjust",
+       With({"positionAdjust=5"}),
+       one,
        {"zero 512", "XZ", "W", "A5-0020", "J 2 127", p3, "j"}},
-      {"coding options", With({"jobOptions2=0x210A0"}), one,
+      {"coding options",
+       With({"jobOptions2=0x210A0"}),
+       one,
        {"zero 512", "XZ", "Q", ">", "w", "J 2 127", p3, "j"}},
-      {"dye-sub ribbon", With({"ribbonType=5", "dyeSubIntensity=-99", "overlayHeat=-20"}), one,
-       {"zero 512", "XZ", "W", "J 9 38", "C5,-73,0,0; records 1 (1) c", "C4,-9,0,0; records 4 (256,256,256,243) c", "j"}},
+      {"dye-sub ribbon",
+       With({"ribbonType=5", "dyeSubIntensity=-99", "overlayHeat=-20"}),
+       one,
+       {"zero 512", "XZ", "W", "J 9 38", "C5,-73,0,0; records 1 (1) c",
+        "C4,-9,0,0; records 4 (256,256,256,243) c", "j"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(Print(c.settings, c.job)), c.blocks) << c.what;
@@ -158,7 +195,9 @@ TEST(CardStream, EncodeOnlyLeavesPanelsOut) {
   ASSERT_TRUE(DrvStartPage(dev.surface));
   DrawCard(dev);
   const std::uint8_t track[] = {4, 0, '~', '2', '1', '2'};  // pass-through track text "12"
-  EXPECT_EQ(DrvEscape(dev.surface, PASSTHROUGH, sizeof track, const_cast<std::uint8_t*>(track), 0, nullptr), 6u);
+  EXPECT_EQ(DrvEscape(dev.surface, PASSTHROUGH, sizeof track, const_cast<std::uint8_t*>(track), 0,
+                      nullptr),
+            6u);
   ASSERT_TRUE(DrvSendPage(dev.surface));
   ASSERT_TRUE(DrvEndDoc(dev.surface, 0));
   Lines blocks = Describe(engine.written);
@@ -176,9 +215,11 @@ TEST(CardStream, SingleSidedPagesAreCardsEach) {
              [](const TestDevice& d) { DrawCard(d, 20); }}};
   Lines blocks = Describe(Print(With({}), three));
   // The band moves down 10 lines a page; the blank run between shrinks.
-  Lines want = {"zero 512", "XZ", "W", "J 2 127", "C3,10,200,0; records 10 (1,1,48,1,256,193,1,1,256,42) c", "j",
-                "XZ", "W", "J 2 127", "C3,10,220,0; records 10 (1,1,48,1,256,183,1,1,256,42) c", "j",
-                "XZ", "W", "J 2 127", "C3,10,240,0; records 10 (1,1,48,1,256,173,1,1,256,42) c", "j"};
+  Lines want = {
+      "zero 512", "XZ", "W", "J 2 127", "C3,10,200,0; records 10 (1,1,48,1,256,193,1,1,256,42) c",
+      "j",        "XZ", "W", "J 2 127", "C3,10,220,0; records 10 (1,1,48,1,256,183,1,1,256,42) c",
+      "j",        "XZ", "W", "J 2 127", "C3,10,240,0; records 10 (1,1,48,1,256,173,1,1,256,42) c",
+      "j"};
   EXPECT_EQ(blocks, want);
 }
 
@@ -188,9 +229,19 @@ TEST(CardStream, TwoSidedOddPageGetsABlankBackAtDocumentEnd) {
   Lines blocks = Describe(Print(With({"dmDuplex=2"}), three));
   // Card 1 at page 2 (the back read bottom row first: its block comes
   // first), card 2 at document end with the third page's front and no back.
-  Lines want = {"XZ", "W", "J 2 127", "C3,10,200,0; records 10 (1,1,48,1,256,193,1,1,256,42) c", "F",
-                "C3,10,222,0; records 9 (1,1,256,42,256,194,1,1,48) c", "j",
-                "XZ", "W", "J 2 127", "C3,10,0,0; records 1 (1) c", "F", "j"};
+  Lines want = {"XZ",
+                "W",
+                "J 2 127",
+                "C3,10,200,0; records 10 (1,1,48,1,256,193,1,1,256,42) c",
+                "F",
+                "C3,10,222,0; records 9 (1,1,256,42,256,194,1,1,48) c",
+                "j",
+                "XZ",
+                "W",
+                "J 2 127",
+                "C3,10,0,0; records 1 (1) c",
+                "F",
+                "j"};
   EXPECT_EQ(blocks, want);
 }
 

@@ -13,8 +13,8 @@ namespace render::testing {
 struct CorePage {
   CorePage(const SettingsRecord& s, const Geometry& g, int leftDot) {
     BuildDitherTables(dither, false);
-    merger.Start(Record(scratch.data(), kRecordSize), Record(scratch.data() + kRecordSize, kRecordSize),
-                 true);
+    merger.Start(Record(scratch.data(), kRecordSize),
+                 Record(scratch.data() + kRecordSize, kRecordSize), true);
     work.settings = &s;
     work.geometry = &g;
     work.leftDot = leftDot;

@@ -128,7 +128,8 @@ TEST(DeviceLifecycle, FailedCreationReleasesEverything) {
     std::function<void(FakeEngine&)> spoil;
     DWORD error;
   } cases[] = {
-      {"no driver info", [](FakeEngine& e) { e.failDriverInfo = true; }, ERROR_UNKNOWN_PRINTER_DRIVER},
+      {"no driver info", [](FakeEngine& e) { e.failDriverInfo = true; },
+       ERROR_UNKNOWN_PRINTER_DRIVER},
       {"no card list", [](FakeEngine& e) { e.forms.values.clear(); }, ERROR_INVALID_DATA},
       {"no data file", [](FakeEngine& e) { e.dataFile.clear(); }, ERROR_INVALID_DATA},
   };
@@ -180,12 +181,13 @@ TEST(DeviceLifecycle, DamagedRecordIsRefusedEverywhere) {
   EXPECT_TRUE(refused(!DrvEndDoc(dev.surface, 0)));
   EXPECT_TRUE(refused(!DrvTextOut(dev.surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, 0)));
-  EXPECT_EQ(DrvEscape(dev.surface, QUERYESCSUPPORT, 0, nullptr, 0, nullptr), static_cast<ULONG>(-1));
+  EXPECT_EQ(DrvEscape(dev.surface, QUERYESCSUPPORT, 0, nullptr, 0, nullptr),
+            static_cast<ULONG>(-1));
   DrvCompletePDEV(dev.pdev, nullptr);
   EXPECT_TRUE(refused(true));
   DrvDisableSurface(dev.pdev);  // refused: the surface must survive
   EXPECT_EQ(engine.surfaces.size(), 1u);
-  DrvDisablePDEV(dev.pdev);     // refused: nothing is freed
+  DrvDisablePDEV(dev.pdev);  // refused: nothing is freed
   EXPECT_EQ(engine.liveModules, 1);
   // Surfaces that are not 32-bit bitmaps laid out inside their bits are
   // refused too.
@@ -193,10 +195,8 @@ TEST(DeviceLifecycle, DamagedRecordIsRefusedEverywhere) {
   const SURFOBJ good = *dev.surface;
   for (auto spoil : std::initializer_list<void (*)(SURFOBJ&)>{
            [](SURFOBJ& s) { s.iBitmapFormat = BMF_24BPP; },
-           [](SURFOBJ& s) { s.iType = STYPE_DEVICE; },
-           [](SURFOBJ& s) { s.lDelta = -4; },
-           [](SURFOBJ& s) { s.cjBits -= 4; },
-           [](SURFOBJ& s) { s.sizlBitmap.cy += 1; },
+           [](SURFOBJ& s) { s.iType = STYPE_DEVICE; }, [](SURFOBJ& s) { s.lDelta = -4; },
+           [](SURFOBJ& s) { s.cjBits -= 4; }, [](SURFOBJ& s) { s.sizlBitmap.cy += 1; },
            [](SURFOBJ& s) { s.pvScan0 = s.pvBits; }}) {
     spoil(*dev.surface);
     EXPECT_TRUE(refused(!DrvStartDoc(dev.surface, nullptr, 1)));
@@ -270,7 +270,8 @@ TEST(DeviceLifecycle, ResetBetweenFrontAndBackKeepsTheFrontsPanelData) {
   ASSERT_TRUE(DrvStartDoc(new_dev.surface, const_cast<WCHAR*>(u"doc"), 1));
   ASSERT_TRUE(DrvStartPage(new_dev.surface));
   ASSERT_TRUE(DrvSendPage(new_dev.surface));
-  auto found = std::search(engine.written.begin(), engine.written.end(), front.begin(), front.end());
+  auto found =
+      std::search(engine.written.begin(), engine.written.end(), front.begin(), front.end());
   EXPECT_NE(found, engine.written.end());
   EXPECT_EQ(d.pageCount, 2u);
   EXPECT_TRUE(DrvEndDoc(new_dev.surface, 0));
@@ -289,8 +290,9 @@ TEST(DeviceLifecycle, ResetToOneSidedSendsTheWaitingFrontWithABlankBack) {
   SettingsRecord single = With({});
   TestDevice new_dev(engine, &single);
   ASSERT_TRUE(DrvResetPDEV(old_dev->pdev, new_dev.pdev));
-  EXPECT_EQ(testing::Describe(engine.written),
-            (std::vector<std::string>{"XZ", "W", "J 2 127", "C3,10,0,0; records 1 (1) c", "F", "j"}));
+  EXPECT_EQ(
+      testing::Describe(engine.written),
+      (std::vector<std::string>{"XZ", "W", "J 2 127", "C3,10,0,0; records 1 (1) c", "F", "j"}));
   EXPECT_EQ(old_dev->device().jobState & kDocStarted, 0u);
   EXPECT_EQ(new_dev.device().jobState & kCarryJob, 0u);
   EXPECT_EQ(new_dev.device().pageCount, 0u);

@@ -66,7 +66,8 @@ SURFOBJ* FakeEngine::Surface(HSURF surface, DHPDEV pdev) {
 TestDevice::TestDevice(FakeEngine& e, const devmode::SettingsRecord* settings) : engine(e) {
   devmode::SettingsRecord copy = settings ? *settings : devmode::SettingsRecord();
   auto* dm = settings ? reinterpret_cast<DEVMODEW*>(copy.bytes().data()) : nullptr;
-  HSURF patterns[3] = {reinterpret_cast<HSURF>(1), reinterpret_cast<HSURF>(1), reinterpret_cast<HSURF>(1)};
+  HSURF patterns[3] = {reinterpret_cast<HSURF>(1), reinterpret_cast<HSURF>(1),
+                       reinterpret_cast<HSURF>(1)};
   pdev = DrvEnablePDEV(dm, nullptr, 3, patterns, sizeof caps, reinterpret_cast<ULONG*>(&caps),
                        sizeof info, &info, nullptr, const_cast<WCHAR*>(u"Orvane Test"), nullptr);
   if (!pdev) return;

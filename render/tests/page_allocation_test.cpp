@@ -3,11 +3,10 @@
 // stream chunk (the chunk and its place in the chunk list) may allocate.
 #include <gtest/gtest.h>
 
-#include "testing/allocation_counter.h"
-
 #include "common/devmode/tests/settings_test_support.h"
 #include "render/tests/core_page.h"
 #include "render/tests/fake_form_source.h"
+#include "testing/allocation_counter.h"
 
 namespace render {
 namespace {
@@ -15,10 +14,10 @@ namespace {
 TEST(PageAllocation, ConvertingAPageAllocatesNothing) {
   // Portrait in place, a rotated front and landscape (both gathered), with a
   // masked print area and error diffusion on one of them.
-  for (auto settings : {std::initializer_list<const char*>{},
-                        {"jobOptions=0x20000510", "resinDither=1"},
-                        {"dmOrientation=2", "areaOptions=0x30710000",
-                         "overlayAreasFront.0=100,0,200,1200"}}) {
+  for (auto settings :
+       {std::initializer_list<const char*>{},
+        {"jobOptions=0x20000510", "resinDither=1"},
+        {"dmOrientation=2", "areaOptions=0x30710000", "overlayAreasFront.0=100,0,200,1200"}}) {
     devmode::SettingsRecord s = devmode::testing::With(settings);
     testing::FakeFormSource forms;
     Geometry g;

@@ -52,10 +52,10 @@ TEST(LineOrder, PerOrientationAndDirection) {
     bool landscape, reversed;
     L want;
   } cases[] = {
-      {false, false, {{0, 1, 2}, {3, 4, 5}}},    // rows top to bottom, left to right
-      {false, true, {{5, 4, 3}, {2, 1, 0}}},     // rows bottom to top, right to left
-      {true, false, {{3, 0}, {4, 1}, {5, 2}}},   // columns left to right, bottom to top
-      {true, true, {{2, 5}, {1, 4}, {0, 3}}},    // columns right to left, top to bottom
+      {false, false, {{0, 1, 2}, {3, 4, 5}}},   // rows top to bottom, left to right
+      {false, true, {{5, 4, 3}, {2, 1, 0}}},    // rows bottom to top, right to left
+      {true, false, {{3, 0}, {4, 1}, {5, 2}}},  // columns left to right, bottom to top
+      {true, true, {{2, 5}, {1, 4}, {0, 3}}},   // columns right to left, top to bottom
   };
   for (const Case& c : cases) {
     TinySurface s;
@@ -121,7 +121,8 @@ TEST(PageConversion, LinesInPairsGiveTheLineByLineStream) {
     const int width = 150, height = 41;  // odd line counts either way
     std::vector<std::uint32_t> pixels(width * height);
     for (int k = 0; k < width * height; ++k) pixels[k] = (k * 2654435761u) >> 8;
-    const SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height};
+    const SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width,
+                           height};
     testing::CorePage page(s, g, 115);
     ASSERT_TRUE(page.Convert(view));
 
@@ -143,7 +144,8 @@ TEST(PageConversion, LinesInPairsGiveTheLineByLineStream) {
     }
     ASSERT_TRUE(single.merger.Flush(single.stream));
     EXPECT_GT(single.stream.length(), 10 * kRecordSize);
-    EXPECT_EQ(page.stream.Bytes(), single.stream.Bytes()) << *(settings.begin() + (settings.size() - 1));
+    EXPECT_EQ(page.stream.Bytes(), single.stream.Bytes())
+        << *(settings.begin() + (settings.size() - 1));
   }
 }
 
@@ -194,7 +196,8 @@ TEST(DocumentFlow, CopiesSendTheSameOverlayBytes) {
   ASSERT_TRUE(DrvEndDoc(dev.surface, 0));
   std::vector<std::vector<std::uint8_t>> overlays;
   for (const auto& b : testing::ReadBlocks(engine.written)) {
-    if (b.content.size() > 5 && b.content[3] == 'C' && b.content[4] == '4') overlays.push_back(b.content);
+    if (b.content.size() > 5 && b.content[3] == 'C' && b.content[4] == '4')
+      overlays.push_back(b.content);
   }
   ASSERT_EQ(overlays.size(), 2u);
   EXPECT_EQ(overlays[0], overlays[1]);

@@ -3,12 +3,12 @@
 // printed card written to a file.
 #include <gtest/gtest.h>
 
+#include "common/devmode/tests/settings_test_support.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
-#include "common/devmode/tests/settings_test_support.h"
 #include "render/core/card_forms.h"
 #include "render/tests/stream_reader.h"
 #include "testing/temp_home.h"

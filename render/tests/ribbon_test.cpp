@@ -1,8 +1,9 @@
+#include "render/core/ribbon.h"
+
 #include <gtest/gtest.h>
 
 #include "common/devmode/settings_merge.h"
 #include "common/devmode/tests/settings_test_support.h"
-#include "render/core/ribbon.h"
 
 namespace render {
 namespace {
@@ -30,7 +31,8 @@ TEST(Ribbon, PanelCounts) {
   };
   for (const Case& c : cases) {
     SettingsRecord s = With(c.settings);
-    EXPECT_EQ(PanelCount(s, c.kinds, c.sides), c.want) << *c.settings.begin() << " kinds " << c.kinds;
+    EXPECT_EQ(PanelCount(s, c.kinds, c.sides), c.want)
+        << *c.settings.begin() << " kinds " << c.kinds;
   }
 }
 
@@ -51,11 +53,18 @@ TEST(Ribbon, PanelHeat) {
       {{"ribbonType=4", "overlayHeat=-99"}, Side::Front, PanelType::Overlay, -88},
       {{"ribbonType=4", "overlayHeat=95"}, Side::Back, PanelType::Overlay, 99},
       // Back side only: the back's heat applies to the single printed side.
-      {{"ribbonType=1", "jobOptions2=0x1002", "resinHeatBack.2=7"}, Side::Front, PanelType::Print, 17},
-      {{"ribbonType=1", "jobOptions2=0x1002", "resinHeatFront.2=7"}, Side::Back, PanelType::Print, 17},
+      {{"ribbonType=1", "jobOptions2=0x1002", "resinHeatBack.2=7"},
+       Side::Front,
+       PanelType::Print,
+       17},
+      {{"ribbonType=1", "jobOptions2=0x1002", "resinHeatFront.2=7"},
+       Side::Back,
+       PanelType::Print,
+       17},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PanelHeat(With(c.settings), c.side, c.panel), c.want) << *(c.settings.begin() + 1 - 1);
+    EXPECT_EQ(PanelHeat(With(c.settings), c.side, c.panel), c.want)
+        << *(c.settings.begin() + 1 - 1);
   }
 }
 

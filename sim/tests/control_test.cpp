@@ -2,9 +2,9 @@
 // changes nothing.
 #include "sim/control.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "testing/temp_home.h"
 
@@ -17,11 +17,20 @@ nlohmann::json Request(Printer& p, const std::string& line) {
 
 TEST(Control, RefusesBadRequests) {
   const char* bad[] = {
-      "",                      "frobnicate",          "set",
-      "set hopper",            "set hopper=x",        "set hopper=-1",
-      "set ribbon-percent=101", "set flipper=2",      "set busy=on",
-      "set serial=",           "set serial=A;B",      "set answer=loud",
-      "set disconnect-after=-4", "set unknown=1",
+      "",
+      "frobnicate",
+      "set",
+      "set hopper",
+      "set hopper=x",
+      "set hopper=-1",
+      "set ribbon-percent=101",
+      "set flipper=2",
+      "set busy=on",
+      "set serial=",
+      "set serial=A;B",
+      "set answer=loud",
+      "set disconnect-after=-4",
+      "set unknown=1",
   };
   for (const char* line : bad) {
     Printer p(PrinterState{}, {});

@@ -3,10 +3,10 @@
 // most significant bit first), then read back by the model.
 #include "sim/mag_decoder.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace sim {
 namespace {
@@ -35,8 +35,8 @@ TEST(MagDecoder, ReadsTracksBuiltByHand) {
   const Case cases[] = {
       // Track 2, 75 bpi, 5-bit odd parity from "0": 1, 2, 3 and LRC 0.
       {"track 2 ISO", 2, 75, Z(22) + "10000" + "01000" + "11001" + "00001", 0, "ISO", "123"},
-      {"track 2 ISO after padding", 2, 75, Z(22) + "10000" + "01000" + "11001" + "00001", 3,
-       "ISO", "123"},
+      {"track 2 ISO after padding", 2, 75, Z(22) + "10000" + "01000" + "11001" + "00001", 3, "ISO",
+       "123"},
       // Track 1, 210 bpi, 7-bit odd parity from the space: "A" 33, "1" 17, LRC 48.
       {"track 1 ISO", 1, 210, Z(62) + "1000011" + "1000101" + "0000111", 0, "ISO", "A1"},
       // Track 3, 210 bpi, 5-bit: "9" and LRC 9.

@@ -1,8 +1,8 @@
 // The model's card flow: printing time, held cards, real error conditions,
 // bad data, cancel, cleaning and dropped connections.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/base/clock.h"
 #include "sim/printer.h"
@@ -58,16 +58,20 @@ TEST_F(FlowTest, RealConditionsRaiseErrorsAndHoldTheCardUntilCleared) {
     const char* fix_key;
     const char* fix_value;
   };
-  const Bytes two_sided = CardStart() + Ribbon(2, 127) + PanelBlock('3', 0, 0, Record(std::vector<int>(768, 1))) +
-                          Flip() + PanelBlock('3', 0, 0, Record(std::vector<int>(768, 1))) + CardEnd();
-  const Bytes magnetic = CardStart() + Block(MagTrack(3, 210, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04})) + CardEnd();
+  const Bytes two_sided = CardStart() + Ribbon(2, 127) +
+                          PanelBlock('3', 0, 0, Record(std::vector<int>(768, 1))) + Flip() +
+                          PanelBlock('3', 0, 0, Record(std::vector<int>(768, 1))) + CardEnd();
+  const Bytes magnetic =
+      CardStart() + Block(MagTrack(3, 210, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04})) + CardEnd();
   const Case cases[] = {
       {"hopper empty", [](PrinterState& s) { s.hopper = 0; }, Card(), "1 76 0 0", "hopper", "5"},
       {"ribbon out", [](PrinterState& s) { s.ribbon_panels_left = 0; }, Card(), "1 25 0 0",
        "ribbon-percent", "100"},
-      {"no flipper", [](PrinterState& s) { s.flipper = false; }, two_sided, "1 45 0 0", "flipper", "1"},
+      {"no flipper", [](PrinterState& s) { s.flipper = false; }, two_sided, "1 45 0 0", "flipper",
+       "1"},
       {"no encoder", [](PrinterState& s) { s.mag = false; }, magnetic, "1 31 0 0", "mag", "1"},
-      {"cover open", [](PrinterState& s) { s.cover_open = true; }, Card(), "1 0 29 0", "cover", "0"},
+      {"cover open", [](PrinterState& s) { s.cover_open = true; }, Card(), "1 0 29 0", "cover",
+       "0"},
   };
   for (const auto& c : cases) {
     PrinterState s;
@@ -103,7 +107,8 @@ TEST_F(FlowTest, BadDataDropsOnlyTheBadCard) {
   Printer p = Make();
   Feed(p, Card());
   // A panel block whose records are cut short by a stray byte.
-  Bytes bad = CardStart() + Ribbon(2, 127) + Block(Cmd("C3,0,0,0;") + Bytes{0x8D} + Cmd("c")) + CardEnd();
+  Bytes bad =
+      CardStart() + Ribbon(2, 127) + Block(Cmd("C3,0,0,0;") + Bytes{0x8D} + Cmd("c")) + CardEnd();
   Feed(p, bad);
   EXPECT_EQ(Status(p), "0 1 0 1");
   Feed(p, Card());  // received while in error: held, not lost

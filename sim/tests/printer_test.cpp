@@ -2,10 +2,10 @@
 // the card files. Printing time runs on a manual clock.
 #include "sim/printer.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/base/clock.h"
 #include "sim/tests/sim_test_util.h"
@@ -203,18 +203,25 @@ TEST_F(PrinterTest, CardJsonRecordsWhatTheStreamAsked) {
     bool front_png;
   };
   const Case cases[] = {
-      {"second card size", CardStart(true) + Ribbon(2, 127) + panel + CardEnd(), "size", "\"CR-79\"", true},
-      {"encode only", CardStart() + Block(MagTrack(3, 210, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04})) +
-                          Block(Cmd("i") + Cmd("e")),
+      {"second card size", CardStart(true) + Ribbon(2, 127) + panel + CardEnd(), "size",
+       "\"CR-79\"", true},
+      {"encode only",
+       CardStart() + Block(MagTrack(3, 210, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04})) +
+           Block(Cmd("i") + Cmd("e")),
        "encode_only", "true", false},
-      {"positions", CardStart() + Block(Cmd("A5-0020") + Cmd("O0012")) + Ribbon(2, 127) + panel + CardEnd(),
+      {"positions",
+       CardStart() + Block(Cmd("A5-0020") + Cmd("O0012")) + Ribbon(2, 127) + panel + CardEnd(),
        "positions", R"({"A5":-20,"O":12})", true},
-      {"coding options", CardStart() + Block(Cmd("Q")) + Block(Cmd("w")) + Ribbon(2, 127) + panel + CardEnd(),
+      {"coding options",
+       CardStart() + Block(Cmd("Q")) + Block(Cmd("w")) + Ribbon(2, 127) + panel + CardEnd(),
        "coding", R"(["Q","w"])", true},
       {"single-byte flip and protective panel",
-       CardStart() + Ribbon(5, 127) + panel + Block({0x82}) + Block({0x84}) + panel + Block({0x82}) + CardEnd(),
+       CardStart() + Ribbon(5, 127) + panel + Block({0x82}) + Block({0x84}) + panel +
+           Block({0x82}) + CardEnd(),
        "protective", R"(["front","back"])", true},
-      {"panel fields", CardStart() + Ribbon(9, 38) + PanelBlock('5', 99, -4, Record(Dots(200, 210, 3), 7)) + CardEnd(),
+      {"panel fields",
+       CardStart() + Ribbon(9, 38) + PanelBlock('5', 99, -4, Record(Dots(200, 210, 3), 7)) +
+           CardEnd(),
        "panels", R"([{"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
   };
   int number = 0;
@@ -228,7 +235,8 @@ TEST_F(PrinterTest, CardJsonRecordsWhatTheStreamAsked) {
     ASSERT_TRUE(in) << c.what << " " << p.last_problem();
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j[c.key].dump(), c.expected) << c.what;
-    EXPECT_EQ(std::filesystem::exists(Out(std::string(name) + "-front.png")), c.front_png) << c.what;
+    EXPECT_EQ(std::filesystem::exists(Out(std::string(name) + "-front.png")), c.front_png)
+        << c.what;
   }
   Gray g;
   ASSERT_TRUE(ReadGray(Out("card-0001-front.png"), g));

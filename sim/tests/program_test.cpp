@@ -1,16 +1,14 @@
 // orvane-printer-sim as a program: its listener lines, ctl, the state file
 // across runs, and a clean stop on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/ports/fd_io.h"
 #include "platform/ports/unique_fd.h"
@@ -84,8 +82,9 @@ class ProgramTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
   std::vector<std::string> Start() const {
-    return {program_, "--tcp", "127.0.0.1:0", "--pty", Path("lp0"), "--listen", Path("sim.sock"),
-            "--control", Path("ctl"), "--state", Path("state.json"), "--out", Path("out")};
+    return {program_,           "--tcp",          "127.0.0.1:0", "--pty",     Path("lp0"),
+            "--listen",         Path("sim.sock"), "--control",   Path("ctl"), "--state",
+            Path("state.json"), "--out",          Path("out")};
   }
   // Runs "ctl" and returns its exit code and output.
   std::pair<int, std::string> Ctl(std::vector<std::string> request) {
@@ -113,8 +112,9 @@ TEST_F(ProgramTest, ListensControlsKeepsStateAndStopsOnSigterm) {
     EXPECT_EQ(sim.Line(), "control " + Path("ctl"));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("lp0")));
     using std::filesystem::perms;
-    EXPECT_EQ(std::filesystem::status(Path("ctl")).permissions() & (perms::group_all | perms::others_all),
-              perms::none);
+    EXPECT_EQ(
+        std::filesystem::status(Path("ctl")).permissions() & (perms::group_all | perms::others_all),
+        perms::none);
 
     auto [code, out] = Ctl({"set", "serial=SIM-7", "hopper=3", "error=71"});
     EXPECT_EQ(code, 0);

@@ -1,13 +1,12 @@
 // A card stream made by the real printing path (`orvane print --to-file`)
 // printed by the model: both sides upright, and the magnetic tracks read
 // back to the texts the encoder was given.
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "sim/card_image.h"
 #include "sim/tests/sim_test_util.h"

@@ -1,10 +1,10 @@
 // Small helpers shared by the model's tests.
 #pragma once
 
+#include <png.h>
+
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 #include "sim/printer.h"
 #include "sim/tests/stream_builder.h"

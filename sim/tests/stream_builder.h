@@ -29,8 +29,13 @@ inline Bytes Cmd(std::string_view letters) {
 
 inline Bytes Block(const Bytes& content) {
   const auto n = static_cast<std::uint32_t>(content.size());
-  Bytes b = {0x1B, '_', '0', '0', static_cast<std::uint8_t>(n >> 24),
-             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
+  Bytes b = {0x1B,
+             '_',
+             '0',
+             '0',
+             static_cast<std::uint8_t>(n >> 24),
+             static_cast<std::uint8_t>(n >> 16),
+             static_cast<std::uint8_t>(n >> 8),
              static_cast<std::uint8_t>(n)};
   return b + content;
 }
@@ -51,8 +56,8 @@ inline Bytes Record(const std::vector<int>& dots, int repeat = 1) {
 }
 
 inline Bytes PanelBlock(char panel, int heat, int offset, const Bytes& records) {
-  const std::string start = std::string("C") + panel + "," + std::to_string(heat) + "," +
-                            std::to_string(offset) + ",0;";
+  const std::string start =
+      std::string("C") + panel + "," + std::to_string(heat) + "," + std::to_string(offset) + ",0;";
   return Block(Cmd(start) + records + Cmd("c"));
 }
 
@@ -65,9 +70,9 @@ inline Bytes Ribbon(int code, int kind) {
 inline Bytes Flip() { return Block(Cmd("F")); }
 inline Bytes CardEnd() { return Block(Cmd("j")); }
 inline Bytes MagTrack(int track, int density, const Bytes& data) {
-  return Cmd("m") + Bytes{static_cast<std::uint8_t>('0' + track),
-                          static_cast<std::uint8_t>(density),
-                          static_cast<std::uint8_t>(data.size())} +
+  return Cmd("m") +
+         Bytes{static_cast<std::uint8_t>('0' + track), static_cast<std::uint8_t>(density),
+               static_cast<std::uint8_t>(data.size())} +
          data;
 }
 
@@ -93,7 +98,8 @@ inline PanelData PictureRecords(const std::function<int(int, int)>& level, bool 
   for (int n = 0; n < kAreaHeight; ++n) {
     const int y = back ? kAreaHeight - 1 - n : n;
     std::vector<int> dots(768, 0);
-    for (int i = 0; i < kAreaWidth; ++i) dots[kLeftDot + i] = level(back ? kAreaWidth - 1 - i : i, y);
+    for (int i = 0; i < kAreaWidth; ++i)
+      dots[kLeftDot + i] = level(back ? kAreaWidth - 1 - i : i, y);
     lines.push_back(dots);
   }
   auto blank = [](const std::vector<int>& d) {

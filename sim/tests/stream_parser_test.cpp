@@ -1,8 +1,8 @@
 #include "sim/stream_parser.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "sim/tests/stream_builder.h"
 
@@ -18,8 +18,8 @@ class Recorder final : public StreamSink {
   void OnBlockStart(std::uint32_t n) override { events.push_back("block " + std::to_string(n)); }
   void OnBlockEnd() override { events.push_back("end"); }
   void OnCommand(const Command& c, bool in_block) override {
-    std::string e = (in_block ? "" : "top ") + c.name + " " + std::to_string(c.a) + " " +
-                    std::to_string(c.b);
+    std::string e =
+        (in_block ? "" : "top ") + c.name + " " + std::to_string(c.a) + " " + std::to_string(c.b);
     if (c.panel) e += std::string(" ") + c.panel;
     if (!c.data.empty()) e += " data" + std::to_string(c.data.size());
     events.push_back(e);
@@ -44,9 +44,8 @@ Bytes FullCard() {
   std::vector<int> dots(768, 0);
   dots[200] = 7;
   return Block(Bytes(512, 0)) + Block(Cmd("R") + Cmd("XZ")) + Block(Cmd("W")) +
-         Block(MagTrack(2, 75, {1, 2, 3})) +
-         Block(Cmd("A5-0020") + Cmd("O0020") + Cmd("o0020")) + Ribbon(2, 127) +
-         PanelBlock('3', -12, 200, Record(dots, 3)) + Block({0x84}) +
+         Block(MagTrack(2, 75, {1, 2, 3})) + Block(Cmd("A5-0020") + Cmd("O0020") + Cmd("o0020")) +
+         Ribbon(2, 127) + PanelBlock('3', -12, 200, Record(dots, 3)) + Block({0x84}) +
          Block({0x82}) + CardEnd() + Cmd("Nr") + Cmd("TE3,-5T\r") + Cmd("TF2,1T\r");
 }
 
@@ -54,11 +53,12 @@ TEST(StreamParser, ReadsEveryItemWhereverTheReadsSplitIt) {
   const Bytes stream = FullCard();
   const auto whole = Parse(stream, stream.size());
   const std::vector<std::string> expected = {
-      "block 512", "end", "block 9", "R 0 0", "XZ 0 0", "end", "block 4", "W 0 0", "end",
-      "block 10", "m 2 75 data3", "end", "block 26", "A5 -20 0", "O 20 0", "o 20 0", "end",
-      "block 6", "J 2 127", "end", "block 406", "C -12 200 3", "line x3 0", "c 0 0", "end",
-      "block 1", "byte 132", "end", "block 1", "byte 130", "end", "block 4", "j 0 0", "end",
-      "top Nr 0 0", "top TE 3 -5", "top TF 2 1"};
+      "block 512",   "end",       "block 9",  "R 0 0",        "XZ 0 0",  "end",      "block 4",
+      "W 0 0",       "end",       "block 10", "m 2 75 data3", "end",     "block 26", "A5 -20 0",
+      "O 20 0",      "o 20 0",    "end",      "block 6",      "J 2 127", "end",      "block 406",
+      "C -12 200 3", "line x3 0", "c 0 0",    "end",          "block 1", "byte 132", "end",
+      "block 1",     "byte 130",  "end",      "block 4",      "j 0 0",   "end",      "top Nr 0 0",
+      "top TE 3 -5", "top TF 2 1"};
   EXPECT_EQ(whole, expected);
   for (std::size_t chunk : {1u, 2u, 3u, 7u, 385u, 387u}) {
     EXPECT_EQ(Parse(stream, chunk), expected) << "chunk " << chunk;
@@ -99,8 +99,7 @@ TEST(StreamParser, CancelEndsTheBlockItLandsIn) {
   // A panel block announced at 10000 bytes, cut off after one record; the
   // cancel's zeros and "XC" arrive where the rest would have been.
   std::vector<int> dots(768, 1);
-  Bytes cut = Bytes{0x1B, '_', '0', '0', 0, 0, 0x27, 0x10} + Cmd("C3,0,0,0;") +
-              Record(dots);
+  Bytes cut = Bytes{0x1B, '_', '0', '0', 0, 0, 0x27, 0x10} + Cmd("C3,0,0,0;") + Record(dots);
   const auto events = Parse(cut + Bytes(512, 0) + Cmd("XC") + Block(Cmd("XZ")), 64);
   ASSERT_GE(events.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(events.end() - 4, events.end()),
@@ -119,7 +118,8 @@ TEST(StreamParser, SurvivesRandomBytes) {
       switch (rng() % 3) {
         case 0: s[at] = static_cast<std::uint8_t>(rng()); break;
         case 1: s.erase(s.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        default: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+        default:
+          s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
       }
     }
     // After any damage a fresh block after a full cancel is read again.

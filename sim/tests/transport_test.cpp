@@ -1,17 +1,15 @@
 // The model behind its real transports, reached through the real port
 // monitors: usb over the pseudo-terminal, raw TCP, and the sim socket.
-#include <fstream>
-#include <sstream>
-#include <thread>
-
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -114,8 +112,8 @@ class Port {
   BOOL DeviceId(std::string& id) {
     WCHAR out[512] = {};
     DWORD n = 0;
-    BOOL ok = table_->pfnGetPrinterDataFromPort(h_, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr,
-                                                0, out, sizeof out, &n);
+    BOOL ok = table_->pfnGetPrinterDataFromPort(h_, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
+                                                out, sizeof out, &n);
     if (ok) id.assign(reinterpret_cast<const char*>(out), n);
     return ok;
   }
@@ -202,8 +200,8 @@ UniqueFd ConnectTcp(const std::string& host_port) {
 // Reads what arrives within the time-out (one read).
 std::string ReadWithin(int fd, int timeout_ms) {
   char buf[512];
-  auto r = platform::ports::ReadSome(fd, std::span(reinterpret_cast<std::uint8_t*>(buf), sizeof buf),
-                                     timeout_ms);
+  auto r = platform::ports::ReadSome(
+      fd, std::span(reinterpret_cast<std::uint8_t*>(buf), sizeof buf), timeout_ms);
   return std::string(buf, r.bytes);
 }
 
@@ -217,7 +215,8 @@ std::string Control(const std::string& dir, const std::string& line) {
   const std::string request = line + "\n";
   if (::write(fd.get(), request.data(), request.size()) < 0) return "";
   std::string answer;
-  for (int i = 0; i < 20 && answer.find('\n') == std::string::npos; ++i) answer += ReadWithin(fd.get(), 1000);
+  for (int i = 0; i < 20 && answer.find('\n') == std::string::npos; ++i)
+    answer += ReadWithin(fd.get(), 1000);
   return answer;
 }
 
@@ -247,7 +246,8 @@ TEST(Transports, DroppedConnectionFailsThePortAndTheNextDocumentReconnects) {
   RunningSim sim(home.path());
   ASSERT_TRUE(sim.started());
   for (const std::string& name : {"socket:" + sim.tcp(), "sim:" + home.path() + "/sim.sock"}) {
-    ASSERT_NE(Control(home.path(), "set disconnect-after=3").find("\"ok\":true"), std::string::npos);
+    ASSERT_NE(Control(home.path(), "set disconnect-after=3").find("\"ok\":true"),
+              std::string::npos);
     Port port(name);
     ASSERT_TRUE(port.opened()) << name;
     ASSERT_TRUE(port.Write(Cmd("Nr"))) << name;

@@ -1,6 +1,7 @@
+#include "common/devmode/field_assign.h"
+
 #include <gtest/gtest.h>
 
-#include "common/devmode/field_assign.h"
 #include "common/devmode/tests/settings_test_support.h"
 
 namespace devmode {
@@ -34,10 +35,17 @@ TEST(FieldAssign, ParsesNamesIndexesAndValues) {
 }
 
 TEST(FieldAssign, RefusesMalformedAssignments) {
-  const char* bad[] = {"ribbonType",       "noSuchField=1",        "ribbonType=four",
-                       "resinHeatFront.8=1", "overlayAreasFront.0=1,2,3",
-                       "overlayAreasFront.0=1,2,3,4,5", "dmCopies=40000", "laminateDwell1=-1",
-                       "ribbonType=99999999999", "ribbonType.x=1", "trackFormat=0x"};
+  const char* bad[] = {"ribbonType",
+                       "noSuchField=1",
+                       "ribbonType=four",
+                       "resinHeatFront.8=1",
+                       "overlayAreasFront.0=1,2,3",
+                       "overlayAreasFront.0=1,2,3,4,5",
+                       "dmCopies=40000",
+                       "laminateDwell1=-1",
+                       "ribbonType=99999999999",
+                       "ribbonType.x=1",
+                       "trackFormat=0x"};
   for (const char* text : bad) {
     std::string error;
     EXPECT_FALSE(ParseAssignment(text, &error)) << text;

@@ -13,7 +13,7 @@ using testing::Get;
 TEST(SettingsLayout, NarrowFormMovesOnlyThePublicFields) {
   struct Case {
     std::size_t wide, narrow;
-  } cases[] = {{off::kSpecVersion, 32}, {off::kSize, 36},      {off::kFields, 40},
+  } cases[] = {{off::kSpecVersion, 32}, {off::kSize, 36},        {off::kFields, 40},
                {off::kPaperSize, 46},   {off::kPaperLength, 48}, {off::kPaperWidth, 50},
                {off::kCollate, 68},     {off::kFormName, 70},    {off::kICMMethod, 124},
                {off::kICMIntent, 128},  {off::kSignature, 156},  {off::kColorAdjustment, 1252}};
@@ -26,8 +26,8 @@ TEST(SettingsLayout, NarrowFormMovesOnlyThePublicFields) {
 TEST(SettingsLayout, FieldTableIsOrderedAndNonOverlapping) {
   std::size_t end = 0;
   for (const FieldSpec& f : AllFields()) {
-    std::size_t size = SlotCount(f) ? SlotCount(f) * SlotWidth(f)
-                                    : (f.type == FieldType::Name ? 64 : 2 * f.count);
+    std::size_t size =
+        SlotCount(f) ? SlotCount(f) * SlotWidth(f) : (f.type == FieldType::Name ? 64 : 2 * f.count);
     EXPECT_GE(f.offset, end) << f.name;
     end = f.offset + size;
     if (f.offset == off::kDyeSubIntensity) end += 2;  // i16 followed by padding
@@ -41,21 +41,36 @@ TEST(SettingsDefaults, EveryFieldHasItsModelDefault) {
     std::size_t index;
     std::string wide, narrow;
   } cases[] = {
-      {"dmSpecVersion", 0, "1025", "1025"},   {"dmDriverVersion", 0, "339", "339"},
-      {"dmSize", 0, "220", "156"},            {"dmDriverExtra", 0, "1120", "1120"},
-      {"dmPaperSize", 0, "257", "257"},       {"dmDefaultSource", 0, "256", "256"},
-      {"dmPrintQuality", 0, "300", "300"},    {"dmColor", 0, "2", "2"},
-      {"dmICMMethod", 0, "1", "1"},           {"signature", 0, "0x4F454D44", "0x4F454D44"},
-      {"modelCaps", 0, "0x60018500", "0x60018500"}, {"modelCaps2", 0, "0x001A31F3", "0x001A31F3"},
-      {"modelCaps3", 0, "0x00001800", "0x00001800"}, {"modelCaps4", 0, "0x00000808", "0x00000808"},
-      {"jobOptions", 0, "0x20000410", "0x20000410"}, {"jobOptions2", 0, "0x00001000", "0x00001000"},
-      {"areaOptions", 0, "0x30704000", "0x30704000"}, {"ribbonType", 0, "1", "1"},
-      {"laminateType", 0, "3", "3"},          {"laminateDwell3", 0, "53", "53"},
-      {"trackFormat", 0, "0x02420204", "0x02420204"}, {"trackFormat", 2, "0x04410204", "0x04410204"},
-      {"pictureControls", 11, "511", "511"},  {"pictureControls", 12, "255", "255"},
-      {"resinHeatFront", 1, "-15", "-15"},    {"resinHeatFront", 4, "-15", "-15"},
-      {"resinHeatFront", 5, "0", "0"},        {"resinHeatBack", 4, "-15", "-15"},
-      {"mediaCode", 0, "2", "2"},             {"dmDeviceName", 0, "Orvane", "Orvane"},
+      {"dmSpecVersion", 0, "1025", "1025"},
+      {"dmDriverVersion", 0, "339", "339"},
+      {"dmSize", 0, "220", "156"},
+      {"dmDriverExtra", 0, "1120", "1120"},
+      {"dmPaperSize", 0, "257", "257"},
+      {"dmDefaultSource", 0, "256", "256"},
+      {"dmPrintQuality", 0, "300", "300"},
+      {"dmColor", 0, "2", "2"},
+      {"dmICMMethod", 0, "1", "1"},
+      {"signature", 0, "0x4F454D44", "0x4F454D44"},
+      {"modelCaps", 0, "0x60018500", "0x60018500"},
+      {"modelCaps2", 0, "0x001A31F3", "0x001A31F3"},
+      {"modelCaps3", 0, "0x00001800", "0x00001800"},
+      {"modelCaps4", 0, "0x00000808", "0x00000808"},
+      {"jobOptions", 0, "0x20000410", "0x20000410"},
+      {"jobOptions2", 0, "0x00001000", "0x00001000"},
+      {"areaOptions", 0, "0x30704000", "0x30704000"},
+      {"ribbonType", 0, "1", "1"},
+      {"laminateType", 0, "3", "3"},
+      {"laminateDwell3", 0, "53", "53"},
+      {"trackFormat", 0, "0x02420204", "0x02420204"},
+      {"trackFormat", 2, "0x04410204", "0x04410204"},
+      {"pictureControls", 11, "511", "511"},
+      {"pictureControls", 12, "255", "255"},
+      {"resinHeatFront", 1, "-15", "-15"},
+      {"resinHeatFront", 4, "-15", "-15"},
+      {"resinHeatFront", 5, "0", "0"},
+      {"resinHeatBack", 4, "-15", "-15"},
+      {"mediaCode", 0, "2", "2"},
+      {"dmDeviceName", 0, "Orvane", "Orvane"},
   };
   SettingsRecord wide = Defaults(Form::Wide), narrow = Defaults(Form::Narrow);
   for (const auto& c : cases) {
@@ -70,10 +85,10 @@ TEST(SettingsDefaults, ColorAdjustmentAndNameBound) {
   SettingsRecord r(Form::Wide);
   ASSERT_TRUE(BuildDefaultSettings(nullptr, r, u"0123456789012345678901234567890123456789"));
   EXPECT_EQ(r.Name(off::kDeviceName), u"01234567890123456789012345678901");
-  EXPECT_EQ(r.U16(off::kColorAdjustment), 24);       // caSize
-  EXPECT_EQ(r.U16(off::kColorAdjustment + 6), 10000);  // red gamma
-  EXPECT_EQ(r.U16(off::kColorAdjustment + 14), 10000); // reference white
-  EXPECT_EQ(r.U16(off::kColorAdjustment + 16), 0);     // contrast
+  EXPECT_EQ(r.U16(off::kColorAdjustment), 24);          // caSize
+  EXPECT_EQ(r.U16(off::kColorAdjustment + 6), 10000);   // red gamma
+  EXPECT_EQ(r.U16(off::kColorAdjustment + 14), 10000);  // reference white
+  EXPECT_EQ(r.U16(off::kColorAdjustment + 16), 0);      // contrast
   // The device name never spills into dmSpecVersion.
   EXPECT_EQ(r.U16(off::kSpecVersion), kSpecVersion);
 }

@@ -29,34 +29,60 @@ class MergeRule : public ::testing::TestWithParam<Form> {};
 
 TEST_P(MergeRule, EachFieldIsTakenOnlyWhenValid) {
   const Row rows[] = {
-      {"ribbonType=5", true},          {"ribbonType=6", false},
-      {"ribbonType=-1", false},        {"dmDefaultSource=256", true},
-      {"dmDefaultSource=254", false},  {"dmDefaultSource=255", false},
-      {"dmCopies=10000", true},        {"dmCopies=10001", false},
-      {"dmOrientation=2", true},       {"dmOrientation=3", false},
-      {"dmDuplex=3", true},            {"dmDuplex=0", false},
-      {"dmScale=50", false},           {"dmCollate=1", false},  // not in the default dmFields
-      {"dmPrintQuality=600", false},   {"jobOptions=0xFFFFFFFF", true},
-      {"modelCaps=0", false},          {"modelCaps2=0", false},
+      {"ribbonType=5", true},
+      {"ribbonType=6", false},
+      {"ribbonType=-1", false},
+      {"dmDefaultSource=256", true},
+      {"dmDefaultSource=254", false},
+      {"dmDefaultSource=255", false},
+      {"dmCopies=10000", true},
+      {"dmCopies=10001", false},
+      {"dmOrientation=2", true},
+      {"dmOrientation=3", false},
+      {"dmDuplex=3", true},
+      {"dmDuplex=0", false},
+      {"dmScale=50", false},
+      {"dmCollate=1", false},  // not in the default dmFields
+      {"dmPrintQuality=600", false},
+      {"jobOptions=0xFFFFFFFF", true},
+      {"modelCaps=0", false},
+      {"modelCaps2=0", false},
       {"cardSizeIndex=2", false},
-      {"resolutionMode=1", false},     {"dyeSubIntensity=-99", true},
-      {"dyeSubIntensity=100", false},  {"laminateDwell1=10", false},
-      {"laminateDwell1=255", true},    {"laminateTemp2=94", false},
-      {"trackFormat.0=0x02420202", true}, {"trackFormat.0=0x02420206", false},
-      {"trackFormat.1=0x04410001", false}, {"colorMatching=3", false},
-      {"resinDither=1", true},         {"horizontalOffset=-100", true},
-      {"verticalOffset=101", false},   {"reserved452=1", false},
-      {"resinHeatFront.2=99", true},   {"resinHeatFront.2=100", false},
-      {"resinHeatFront.6=-99", true},  {"magEncodingMode=2", false},
-      {"reserved484.3=7", false},      {"areaOptions=0x12345678", true},
-      {"mediaCode=0", false},          {"mediaCode=5", true},
-      {"positionAdjust=-101", false},  {"overlayAreasFront.0=100,0,200,1200", true},
+      {"resolutionMode=1", false},
+      {"dyeSubIntensity=-99", true},
+      {"dyeSubIntensity=100", false},
+      {"laminateDwell1=10", false},
+      {"laminateDwell1=255", true},
+      {"laminateTemp2=94", false},
+      {"trackFormat.0=0x02420202", true},
+      {"trackFormat.0=0x02420206", false},
+      {"trackFormat.1=0x04410001", false},
+      {"colorMatching=3", false},
+      {"resinDither=1", true},
+      {"horizontalOffset=-100", true},
+      {"verticalOffset=101", false},
+      {"reserved452=1", false},
+      {"resinHeatFront.2=99", true},
+      {"resinHeatFront.2=100", false},
+      {"resinHeatFront.6=-99", true},
+      {"magEncodingMode=2", false},
+      {"reserved484.3=7", false},
+      {"areaOptions=0x12345678", true},
+      {"mediaCode=0", false},
+      {"mediaCode=5", true},
+      {"positionAdjust=-101", false},
+      {"overlayAreasFront.0=100,0,200,1200", true},
       {"overlayAreasBack.4=825,1200,825,1200", true},
-      {"overlayAreasFront.1=826,0,0,0", false}, {"blackAreasFront.0=0,1201,0,0", false},
-      {"overlayAreasFront.2=-1,0,0,0", false},  {"jobOptions4=0x400", true},
-      {"resinHeatBack.7=-5", true},    {"overlayHeat=-100", false},
-      {"smartPath1=C:\\cards\\enc.dat", true},  {"reservedFlag1236=2", false},
-      {"formIndex=1", false},          {"formFlags=5", false},
+      {"overlayAreasFront.1=826,0,0,0", false},
+      {"blackAreasFront.0=0,1201,0,0", false},
+      {"overlayAreasFront.2=-1,0,0,0", false},
+      {"jobOptions4=0x400", true},
+      {"resinHeatBack.7=-5", true},
+      {"overlayHeat=-100", false},
+      {"smartPath1=C:\\cards\\enc.dat", true},
+      {"reservedFlag1236=2", false},
+      {"formIndex=1", false},
+      {"formFlags=5", false},
   };
   for (const Row& row : rows) {
     SettingsRecord in = Defaults(GetParam());
@@ -67,7 +93,8 @@ TEST_P(MergeRule, EachFieldIsTakenOnlyWhenValid) {
     SettingsRecord out = Merged(in);
     EXPECT_EQ(AssignmentHeld(out, *a), row.taken) << row.assignment;
     if (!row.taken) {
-      EXPECT_EQ(FormatField(out, *a->spec, a->index), FormatField(Defaults(GetParam()), *a->spec, a->index))
+      EXPECT_EQ(FormatField(out, *a->spec, a->index),
+                FormatField(Defaults(GetParam()), *a->spec, a->index))
           << row.assignment;
     }
   }
@@ -78,9 +105,9 @@ TEST_P(MergeRule, OlderRecordsKeepDefaultsOfLaterTiers) {
   in.SetU16(off::kDriverVersion, 0x0120);
   in.SetU16(off::kDriverExtra, 384);
   for (const char* a : {"ribbonType=4", "verticalOffset=7", "resinHeatFront.0=33",  // tiers 0..2
-                        "mediaCode=4", "positionAdjust=9", "resinHeatFront.4=11",    // tier 3
-                        "jobOptions4=0x8", "smartPath2=x",                           // tier 4
-                        "resinHeatBack.0=44", "overlayHeat=5"}) {                    // tier 5
+                        "mediaCode=4", "positionAdjust=9", "resinHeatFront.4=11",   // tier 3
+                        "jobOptions4=0x8", "smartPath2=x",                          // tier 4
+                        "resinHeatBack.0=44", "overlayHeat=5"}) {                   // tier 5
     Set(in, a);
   }
   SettingsRecord out = Merged(in);
@@ -135,7 +162,8 @@ TEST_P(MergeRule, PrivatePartIgnoredWholeButPublicStillMerged) {
     SettingsRecord in = Defaults(GetParam());
     Set(in, "ribbonType=3");
     Set(in, "dmCopies=4");
-    c.wide16 ? in.SetU16(c.offset, static_cast<std::uint16_t>(c.value)) : in.SetU32(c.offset, c.value);
+    c.wide16 ? in.SetU16(c.offset, static_cast<std::uint16_t>(c.value))
+             : in.SetU32(c.offset, c.value);
     SettingsRecord out = Merged(in);
     EXPECT_EQ(Get(out, "ribbonType"), "1") << c.what;
     EXPECT_EQ(Get(out, "dmCopies"), "4") << c.what;
@@ -198,7 +226,8 @@ TEST_P(MergeRule, PaperFieldsMergeTogether) {
       {DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 0, 859, 540, u"", 0, 859, 540, u""},
       // Lengths need both bits and both above 0.
       {DM_PAPERLENGTH, DM_PAPERSIZE | DM_FORMNAME, 0, 859, 540, u"", 300, 0, 0, u"Keep"},
-      {DM_PAPERLENGTH | DM_PAPERWIDTH, DM_PAPERSIZE | DM_FORMNAME, 0, 0, 540, u"", 300, 0, 0, u"Keep"},
+      {DM_PAPERLENGTH | DM_PAPERWIDTH, DM_PAPERSIZE | DM_FORMNAME, 0, 0, 540, u"", 300, 0, 0,
+       u"Keep"},
       // Size alone: lengths and name cleared.
       {0, 0, 258, 0, 0, u"", 258, 0, 0, u""},
       // Name alone.
@@ -259,7 +288,9 @@ TEST_P(MergeRule, TruncatedRecordOnlyYieldsWhatItHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, MergeRule, ::testing::Values(Form::Wide, Form::Narrow),
-                         [](const auto& info) { return info.param == Form::Wide ? "Wide" : "Narrow"; });
+                         [](const auto& info) {
+                           return info.param == Form::Wide ? "Wide" : "Narrow";
+                         });
 
 }  // namespace
 }  // namespace devmode

@@ -4,6 +4,7 @@
 #include "platform/ports/ports.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -67,8 +66,8 @@ class OpenPort {
   BOOL DeviceId(std::string& id, DWORD size = 256) {
     std::vector<WCHAR> out(size / 2 + 1);
     DWORD n = 0;
-    BOOL r = table_->pfnGetPrinterDataFromPort(handle_, IOCTL_PAR_QUERY_DEVICE_ID, nullptr,
-                                               nullptr, 0, out.data(), size, &n);
+    BOOL r = table_->pfnGetPrinterDataFromPort(handle_, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr,
+                                               0, out.data(), size, &n);
     if (r) id.assign(reinterpret_cast<const char*>(out.data()), n);
     return r;
   }
@@ -108,7 +107,9 @@ class TcpPeer {
     s.resize(got);
     return s;
   }
-  void Send(std::string_view s) { ASSERT_EQ(::write(conn_.get(), s.data(), s.size()), ssize_t(s.size())); }
+  void Send(std::string_view s) {
+    ASSERT_EQ(::write(conn_.get(), s.data(), s.size()), ssize_t(s.size()));
+  }
   void Drop() { conn_.reset(); }
 
  private:
@@ -123,8 +124,10 @@ TEST(MonitorForPort, PicksByKind) {
     bool known;
   };
   const Case cases[] = {
-      {u"usb:/dev/usb/lp0", true}, {u"socket:10.0.0.1:9100", true}, {u"file:/tmp/x", true},
-      {u"sim:/run/sim.sock", true}, {u"lpt1:", false}, {u"usb", false}, {u"USB001", false},
+      {u"usb:/dev/usb/lp0", true}, {u"socket:10.0.0.1:9100", true},
+      {u"file:/tmp/x", true},      {u"sim:/run/sim.sock", true},
+      {u"lpt1:", false},           {u"usb", false},
+      {u"USB001", false},
   };
   for (const auto& c : cases) {
     SetLastError(0);
@@ -191,7 +194,10 @@ TEST(SocketPort, DroppedPeerFailsReadsAndWrites) {
 TEST(SocketPort, ClosedPortCanBeOpenedAgain) {
   testing_support::TempHome home;
   TcpPeer peer;
-  { OpenPort first(peer.PortName()); ASSERT_TRUE(first.ok()); }
+  {
+    OpenPort first(peer.PortName());
+    ASSERT_TRUE(first.ok());
+  }
   OpenPort again(peer.PortName());
   EXPECT_TRUE(again.ok()) << again.error();
 }
@@ -199,7 +205,10 @@ TEST(SocketPort, ClosedPortCanBeOpenedAgain) {
 TEST(SocketPort, NobodyListeningFailsTheOpen) {
   testing_support::TempHome home;
   std::string name;
-  { TcpPeer gone; name = gone.PortName(); }
+  {
+    TcpPeer gone;
+    name = gone.PortName();
+  }
   OpenPort port(name);
   EXPECT_FALSE(port.ok());
   EXPECT_EQ(port.error(), ERROR_DEVICE_NOT_CONNECTED);
@@ -257,7 +266,8 @@ TEST(UsbPort, TalksThroughAPseudoTerminal) {
 // echoes data frames back.
 class SimPeer {
  public:
-  explicit SimPeer(const std::string& path) : path_(path), listener_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+  explicit SimPeer(const std::string& path)
+      : path_(path), listener_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
     std::strncpy(sa.sun_path, path.c_str(), sizeof sa.sun_path - 1);

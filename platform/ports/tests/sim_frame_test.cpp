@@ -6,7 +6,8 @@ namespace platform::ports {
 namespace {
 
 TEST(SimFrame, DecodesFramesFedByteByByte) {
-  std::vector<std::uint8_t> stream = EncodeFrame(FrameType::kData, std::vector<std::uint8_t>{1, 2, 3});
+  std::vector<std::uint8_t> stream =
+      EncodeFrame(FrameType::kData, std::vector<std::uint8_t>{1, 2, 3});
   auto id = EncodeFrame(FrameType::kDeviceId, std::vector<std::uint8_t>{'M', 'F', 'G'});
   stream.insert(stream.end(), id.begin(), id.end());
   FrameDecoder d;

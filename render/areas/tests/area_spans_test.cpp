@@ -30,23 +30,39 @@ TEST(AreaSpans, BuildsSortedMergedSpans) {
       {"left not below right", Rects({{20, 0, 20, 10}, {30, 0, 10, 10}}), 0, 1, {}},
       {"origin at or right of the rectangle", Rects({{0, 0, 50, 10}}), 50, 1, {}},
       {"origin inside starts at 0", Rects({{0, 0, 50, 10}}), 2, 1, {{0, 48}}},
-      {"touching rectangles form one span", Rects({{100, 0, 200, 10}, {200, 0, 300, 10}}), 0, 1,
+      {"touching rectangles form one span",
+       Rects({{100, 0, 200, 10}, {200, 0, 300, 10}}),
+       0,
+       1,
        {{100, 300}}},
-      {"sorted by start", Rects({{400, 0, 500, 10}, {10, 0, 20, 10}, {200, 0, 250, 10}}), 0, 1,
+      {"sorted by start",
+       Rects({{400, 0, 500, 10}, {10, 0, 20, 10}, {200, 0, 250, 10}}),
+       0,
+       1,
        {{10, 20}, {200, 250}, {400, 500}}},
-      {"nested keeps the larger end", Rects({{100, 0, 400, 10}, {150, 0, 200, 10}}), 0, 1,
+      {"nested keeps the larger end",
+       Rects({{100, 0, 400, 10}, {150, 0, 200, 10}}),
+       0,
+       1,
        {{100, 400}}},
-      {"overlap chain", Rects({{0, 0, 10, 9}, {5, 0, 20, 9}, {19, 0, 30, 9}, {31, 0, 40, 9}}), 0, 0,
+      {"overlap chain",
+       Rects({{0, 0, 10, 9}, {5, 0, 20, 9}, {19, 0, 30, 9}, {31, 0, 40, 9}}),
+       0,
+       0,
        {{0, 30}, {31, 40}}},
-      {"all five", Rects({{0, 0, 1, 9}, {2, 0, 3, 9}, {4, 0, 5, 9}, {6, 0, 7, 9}, {8, 0, 9, 9}}), 0,
-       0, {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}}},
+      {"all five",
+       Rects({{0, 0, 1, 9}, {2, 0, 3, 9}, {4, 0, 5, 9}, {6, 0, 7, 9}, {8, 0, 9, 9}}),
+       0,
+       0,
+       {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}}},
   };
   for (const Case& c : cases) {
     AreaSpanList out;
     out.fill({-1, -1});
     const std::size_t count = AreaSpans(c.rects, c.xOrigin, c.y, out);
     ASSERT_EQ(count, c.spans.size()) << c.name;
-    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(out[i], c.spans[i]) << c.name << " span " << i;
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_EQ(out[i], c.spans[i]) << c.name << " span " << i;
     EXPECT_EQ(out[count], AreaSpan{}) << c.name << ": list not ended";
   }
 }
@@ -74,7 +90,8 @@ TEST(AreaSpans, ModeFromAreaOptions) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AreaModeFor(c.options, c.back, c.use), c.mode)
-        << std::hex << c.options << " back=" << c.back << " overlay=" << (c.use == AreaUse::Overlay);
+        << std::hex << c.options << " back=" << c.back
+        << " overlay=" << (c.use == AreaUse::Overlay);
   }
 }
 

@@ -18,9 +18,13 @@ std::string Describe(std::span<const std::uint8_t> record) {
   std::string out = std::to_string(record[1] + 1) + ":";
   int last = -1, start = 0;
   for (int x = 0; x <= kHeadDots; ++x) {
-    const int level = x == kHeadDots ? -2 : x < 384 ? record[2 + x] & 0x0F : record[2 + x - 384] >> 4;
+    const int level = x == kHeadDots ? -2
+                      : x < 384      ? record[2 + x] & 0x0F
+                                     : record[2 + x - 384] >> 4;
     if (level != last) {
-      if (last >= 0) out += " " + std::to_string(last) + "@" + std::to_string(start) + "-" + std::to_string(x - 1);
+      if (last >= 0)
+        out +=
+            " " + std::to_string(last) + "@" + std::to_string(start) + "-" + std::to_string(x - 1);
       last = level;
       start = x;
     }
@@ -58,10 +62,12 @@ TEST(OverlayRecords, RecordsPerRunOfEqualLines) {
       {"undefined with a hole", Cr80(AreaMode::Undefined, AreaRects{{{10, 100, 50, 300}}}),
        "100: " + full + "\n200: 0@0-114 8@115-124 0@125-164 8@165-748 0@749-767\n256: " + full +
            "\n256: " + full + "\n199: " + full + "\n"},
-      {"defined, span cut at the area's edge", Cr80(AreaMode::Defined, AreaRects{{{600, 0, 825, 1200}}}),
+      {"defined, span cut at the area's edge",
+       Cr80(AreaMode::Defined, AreaRects{{{600, 0, 825, 1200}}}),
        "256: 0@0-714 8@715-748 0@749-767\n256: 0@0-714 8@715-748 0@749-767\n"
        "256: 0@0-714 8@715-748 0@749-767\n243: 0@0-714 8@715-748 0@749-767\n"},
-      {"area cut at the head's end", OverlaySide{AreaMode::Full, {}, 700, 634, 3}, "3: 0@0-699 8@700-767\n"},
+      {"area cut at the head's end", OverlaySide{AreaMode::Full, {}, 700, 634, 3},
+       "3: 0@0-699 8@700-767\n"},
       {"no lines", OverlaySide{AreaMode::Full, {}, 115, 634, 0}, ""},
   };
   for (const Case& c : cases) {
@@ -71,7 +77,8 @@ TEST(OverlayRecords, RecordsPerRunOfEqualLines) {
 }
 
 TEST(OverlayRecords, SameBytesEveryTimeAndRefusingSinkReported) {
-  const OverlaySide side = Cr80(AreaMode::Undefined, AreaRects{{{10, 100, 50, 300}, {60, 200, 90, 900}}});
+  const OverlaySide side =
+      Cr80(AreaMode::Undefined, AreaRects{{{10, 100, 50, 300}, {60, 200, 90, 900}}});
   VectorSink first, second;
   Build(side, first);
   Build(side, second);

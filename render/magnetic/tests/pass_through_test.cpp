@@ -33,7 +33,8 @@ TEST(PassThrough, DecidesWhatTheBytesAre) {
   const std::string long200 = "~2" + std::string(200, '5');
   const Case cases[] = {
       {"one byte", {0x01}, true, true, -1, PassThroughAction::Refuse, "OLD", ""},
-      {"count beyond the input", Escape("~2123", 9), true, true, -1, PassThroughAction::Refuse, "OLD", ""},
+      {"count beyond the input", Escape("~2123", 9), true, true, -1, PassThroughAction::Refuse,
+       "OLD", ""},
       {"status request 1", Escape("\x1BU1H"), true, true, 6, PassThroughAction::Done, "OLD", ""},
       {"status request 2", Escape("\x1BU2H"), true, false, 6, PassThroughAction::Done, "OLD", ""},
       {"track text", Escape("~2123"), true, true, 7, PassThroughAction::Done, "123", ""},
@@ -41,21 +42,24 @@ TEST(PassThrough, DecidesWhatTheBytesAre) {
        std::string(127, '5'), ""},
       {"track text stops at a 0", Escape(std::string("~2AB\0CD", 7)), true, true, 9,
        PassThroughAction::Done, "AB", ""},
-      {"track 4 is data", Escape("~4abc"), true, true, 7, PassThroughAction::Append, "OLD", "~4abc"},
-      {"no encoder: track text is data", Escape("~2123"), false, true, 7, PassThroughAction::Append, "OLD",
-       "~2123"},
+      {"track 4 is data", Escape("~4abc"), true, true, 7, PassThroughAction::Append, "OLD",
+       "~4abc"},
+      {"no encoder: track text is data", Escape("~2123"), false, true, 7, PassThroughAction::Append,
+       "OLD", "~2123"},
       {"printer commands", Escape(raw), true, true, 7, PassThroughAction::Append, "OLD", raw},
-      {"shorter count than input", Escape("ABCDEF", 3), true, true, 5, PassThroughAction::Append, "OLD", "ABC"},
+      {"shorter count than input", Escape("ABCDEF", 3), true, true, 5, PassThroughAction::Append,
+       "OLD", "ABC"},
       {"no stream", Escape(raw), true, false, 0, PassThroughAction::NotKept, "OLD", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> pool(kTrackBuffers * kTrackBufferSize);
     std::copy_n("OLD", 4, pool.begin() + kTrackBufferSize);
-    const PassThroughResult r =
-        HandlePassThrough(c.input, c.encoder ? std::span(pool) : std::span<std::uint8_t>(), c.stream);
+    const PassThroughResult r = HandlePassThrough(
+        c.input, c.encoder ? std::span(pool) : std::span<std::uint8_t>(), c.stream);
     EXPECT_EQ(r.result, c.result) << c.name;
     EXPECT_EQ(r.action, c.action) << c.name;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data() + kTrackBufferSize)), c.track2) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data() + kTrackBufferSize)), c.track2)
+        << c.name;
     EXPECT_EQ(std::string(r.data.begin(), r.data.end()), c.kept) << c.name;
   }
 }

@@ -52,7 +52,11 @@ TEST(TextCapture, SingleCallTakesMarkedStrings) {
       {"marker and digit only", {U("~2")}, 0, 0, ""},
       {"no marker", {U("x1abc")}, 0, 0, ""},
       {"glyph indices", {Glyphs("~2ABC"), true}, 3, 2, "ABC"},
-      {"glyph string with a character digit is not marked", {Glyphs("~") + u"2ABC", true}, 0, 0, ""},
+      {"glyph string with a character digit is not marked",
+       {Glyphs("~") + u"2ABC", true},
+       0,
+       0,
+       ""},
       {"127 kept", {U("~1" + long200)}, 127, 1, long200.substr(0, 127)},
       {"stops at a 0", {u"~2AB" + std::u16string(1, 0) + u"CD"}, 5, 2, "AB"},
       {"low byte of wide characters", {u"~1A\u0142"}, 2, 1, "A\x42"},
@@ -64,11 +68,13 @@ TEST(TextCapture, SingleCallTakesMarkedStrings) {
     tracks.Set(3, "OLD3");
     EXPECT_EQ(CaptureSingle(c.call.Run(), tracks.pool), c.result) << c.name;
     for (int t = 1; t <= 3; ++t) {
-      EXPECT_EQ(tracks.Text(t), t == c.track ? c.text : "OLD" + std::to_string(t)) << c.name << " track " << t;
+      EXPECT_EQ(tracks.Text(t), t == c.track ? c.text : "OLD" + std::to_string(t))
+          << c.name << " track " << t;
     }
   }
   Tracks none;
-  EXPECT_EQ(CaptureSingle(Call{U("~1ABC")}.Run(), std::span(none.pool).first(2 * kTrackBufferSize)), 0);
+  EXPECT_EQ(CaptureSingle(Call{U("~1ABC")}.Run(), std::span(none.pool).first(2 * kTrackBufferSize)),
+            0);
 }
 
 TEST(TextCapture, MultiCallCollectsAlongOneLine) {
@@ -88,11 +94,18 @@ TEST(TextCapture, MultiCallCollectsAlongOneLine) {
       {"text before the marker is consumed too", {{U("Name ~3X")}}, {3}, 3, "X"},
       {"another line stops the capture", {{U("~1")}, otherLine, {U("DATA")}}, {2, 0, 0}, 1, "OLD"},
       {"a new marker starts over", {{U("~1ABC")}, {U("~1Z")}}, {5, 3}, 1, "Z"},
-      {"a marker on another line starts a capture", {{U("~1")}, {U("~2Q"), false, 50, 80}}, {2, 3}, 2, "Q"},
+      {"a marker on another line starts a capture",
+       {{U("~1")}, {U("~2Q"), false, 50, 80}},
+       {2, 3},
+       2,
+       "Q"},
       {"bad digit in the same call", {{U("~4X")}, {U("Y")}}, {0, 0}, 0, ""},
       {"bad digit in the next call", {{U("~")}, {U("9X")}}, {1, -1}, 0, ""},
       {"glyph indices", {{Glyphs("~3"), true}, {Glyphs("77"), true}}, {2, 2}, 3, "77"},
-      {"127 in all", {{U("~1" + std::string(100, 'a'))}, {U(std::string(100, 'b'))}}, {102, 100}, 1,
+      {"127 in all",
+       {{U("~1" + std::string(100, 'a'))}, {U(std::string(100, 'b'))}},
+       {102, 100},
+       1,
        std::string(100, 'a') + std::string(27, 'b')},
       {"plain text is drawn", {{U("Hello")}}, {0}, 0, ""},
   };
@@ -101,7 +114,8 @@ TEST(TextCapture, MultiCallCollectsAlongOneLine) {
     tracks.Set(1, "OLD");
     CaptureState state;
     for (std::size_t i = 0; i < c.calls.size(); ++i) {
-      EXPECT_EQ(CaptureMulti(state, c.calls[i].Run(), tracks.pool), c.results[i]) << c.name << " call " << i;
+      EXPECT_EQ(CaptureMulti(state, c.calls[i].Run(), tracks.pool), c.results[i])
+          << c.name << " call " << i;
     }
     for (int t = 1; t <= 3; ++t) {
       const std::string unchanged = t == 1 ? "OLD" : "";

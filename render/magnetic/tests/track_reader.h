@@ -27,10 +27,15 @@ struct ReadTrack {
   std::string error;  // empty when parity, LRC and framing are right
 };
 
-inline ReadTrack ReadCommand(std::span<const std::uint8_t> cmd, const ReaderFormat& f, int padding) {
+inline ReadTrack ReadCommand(std::span<const std::uint8_t> cmd, const ReaderFormat& f,
+                             int padding) {
   ReadTrack out;
-  auto fail = [&](std::string why) { out.error = std::move(why); return out; };
-  if (cmd.size() < 7 || cmd[0] != 0x1B || cmd[1] != 0 || cmd[2] != 2 || cmd[3] != 'm') return fail("prefix");
+  auto fail = [&](std::string why) {
+    out.error = std::move(why);
+    return out;
+  };
+  if (cmd.size() < 7 || cmd[0] != 0x1B || cmd[1] != 0 || cmd[2] != 2 || cmd[3] != 'm')
+    return fail("prefix");
   out.digit = static_cast<char>(cmd[4]);
   if (cmd[5] != f.density) return fail("density");
   if (cmd.size() != 7u + cmd[6]) return fail("length byte");
