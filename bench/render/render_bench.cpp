@@ -61,9 +61,8 @@ double MemcpyMicros(const std::vector<std::uint32_t>& surface) {
   return best;
 }
 
-void BM_Side(benchmark::State& state) {
-  const int path = static_cast<int>(state.range(0));
-  const std::vector<std::uint32_t>& surface = Surface(static_cast<int>(state.range(1)));
+void BM_Side(benchmark::State& state, Path path) {
+  const std::vector<std::uint32_t>& surface = Surface(static_cast<int>(state.range(0)));
   render::testing::PageBuffers buffers;
   const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
   StreamSink sink;
@@ -111,15 +110,15 @@ void BM_Memcpy(benchmark::State& state) {
   state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void Args(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"path", "card"});
-  for (int path : {kMatrix, kDiffusion, kDyeSub}) {
-    for (int card : {kRealistic, kAllWhite, kAllBlack}) b->Args({path, card});
-  }
+void Cards(benchmark::internal::Benchmark* b) {
+  b->ArgName("card")->DenseRange(kRealistic, kAllBlack)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Side)->Apply(Args)->Unit(benchmark::kMicrosecond);
+// Named by path, so --benchmark_filter=Diffusion picks one.
+BENCHMARK_CAPTURE(BM_Side, Matrix, kMatrix)->Apply(Cards);
+BENCHMARK_CAPTURE(BM_Side, Diffusion, kDiffusion)->Apply(Cards);
+BENCHMARK_CAPTURE(BM_Side, DyeSub, kDyeSub)->Apply(Cards);
 BENCHMARK_MAIN();
