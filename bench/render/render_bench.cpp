@@ -23,9 +23,9 @@ enum Card { kRealistic, kAllWhite, kAllBlack };
 enum Path { kMatrix, kDiffusion, kDyeSub };
 
 const std::vector<std::uint32_t>& Surface(int card) {
-  static const std::vector<std::uint32_t> cards[] = {
-      render::testing::RealisticCard(), render::testing::UniformCard(0xFFFFFF),
-      render::testing::UniformCard(0x000000)};
+  static const std::vector<std::uint32_t> cards[] = {render::testing::RealisticCard(),
+                                                     render::testing::UniformCard(0xFFFFFF),
+                                                     render::testing::UniformCard(0x000000)};
   return cards[card];
 }
 
@@ -56,7 +56,9 @@ double MemcpyMicros(const std::vector<std::uint32_t>& surface) {
     std::memcpy(copy.data(), surface.data(), surface.size() * sizeof surface[0]);
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                  .count());
   }
   return best;
 }
@@ -82,7 +84,8 @@ void BM_Side(benchmark::State& state, Path path) {
     int y = 0;
     for (; y + 1 < kCardLines; y += 2) {
       renderer.RenderPair({surface.data() + y * kCardPixels, kCardPixels},
-                          {surface.data() + (y + 1) * kCardPixels, kCardPixels}, y, merger.Current(), held);
+                          {surface.data() + (y + 1) * kCardPixels, kCardPixels}, y,
+                          merger.Current(), held);
       merger.Push(sink);
       std::memcpy(merger.Current().data(), held.data(), held.size());
       merger.Push(sink);
@@ -94,7 +97,8 @@ void BM_Side(benchmark::State& state, Path path) {
     merger.Flush(sink);
     benchmark::DoNotOptimize(sink.used());
   }
-  state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sides/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["stream KiB"] = static_cast<double>(sink.used()) / 1024.0;
   state.counters["memcpy us"] = MemcpyMicros(surface);
 }
@@ -107,7 +111,8 @@ void BM_Memcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  state.counters["sides/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sides/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Cards(benchmark::internal::Benchmark* b) {

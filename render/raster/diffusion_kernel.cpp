@@ -58,7 +58,8 @@ struct Inks {
 
 // Row A of the next line at entry j, once D up to j + 2 is known.
 inline std::int16_t NextA(const std::int16_t* b, const std::int16_t* d, int j) {
-  return static_cast<std::int16_t>(b[j] + 3 * d[j - 2] + 5 * d[j - 1] + 7 * d[j] + 5 * d[j + 1] + 3 * d[j + 2]);
+  return static_cast<std::int16_t>(b[j] + 3 * d[j - 2] + 5 * d[j - 1] + 7 * d[j] + 5 * d[j + 1] +
+                                   3 * d[j + 2]);
 }
 
 // Decides one line's dots in steps of one pixel (or eight white ones), so a
@@ -83,7 +84,8 @@ class DotDecider {
   // done, when the next eight pixels are not such a run.
   bool White() {
     const int i = i_;
-    if ((i & 7) != 0 || d1_ != q_ || q_ > 127 || i + 8 > n_ || !AllZero(ink_ + i, 8) || !KeepShare(a_ + i + 1, q_)) {
+    if ((i & 7) != 0 || d1_ != q_ || q_ > 127 || i + 8 > n_ || !AllZero(ink_ + i, 8) ||
+        !KeepShare(a_ + i + 1, q_)) {
       return false;
     }
     std::fill_n(out_.d + 2 + i, 8, static_cast<std::int16_t>(q_));
@@ -163,7 +165,8 @@ bool Quiet(const std::uint8_t* ink, const std::int16_t* a, int n) {
 // Decides one line alone; a quiet line has no dots and leaves D = 0 (d is
 // zeroed), and only its last pixel's next can count as a dot, by the error
 // in the margin.
-void DecideLine(const Line& line, const std::uint8_t* ink, const std::int16_t* a, DiffusionDots& out) {
+void DecideLine(const Line& line, const std::uint8_t* ink, const std::int16_t* a,
+                DiffusionDots& out) {
   const int n = line.n;
   if (Quiet(ink, a, n)) {
     std::memset(out.dot, 0, static_cast<std::size_t>(n));
@@ -248,7 +251,8 @@ void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTab
   std::uint8_t index[kMaxLinePixels];  // into table: 64 dot + sum
   auto sum = [&](unsigned left, int i) {
     const unsigned centre = h[i] & 31u, right = h[i + 1] & 31u;
-    return HistorySum<kBlended>(left, centre, right, kBlended ? nextDot[i] != 0 : (dot[i] & nextDot[i]) != 0);
+    return HistorySum<kBlended>(left, centre, right,
+                                kBlended ? nextDot[i] != 0 : (dot[i] & nextDot[i]) != 0);
   };
   index[0] = static_cast<std::uint8_t>(64 * dot[0] + sum(h[-1] & 31u, 0));
   for (int i = 1; i < n; ++i) {
@@ -293,8 +297,8 @@ void DiffusionLine(const Line& line, std::uint8_t* errorRowA, std::uint8_t* erro
           : Diffusion<false>(line, nullptr, errorRowA, errorRowB, levels);
 }
 
-void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
-                   const LevelTable& levels, bool blended) {
+void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA,
+                   std::uint8_t* errorRowB, const LevelTable& levels, bool blended) {
   blended ? Diffusion<true>(first, &second, errorRowA, errorRowB, levels)
           : Diffusion<false>(first, &second, errorRowA, errorRowB, levels);
 }

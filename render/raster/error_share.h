@@ -7,7 +7,8 @@ namespace render::kernels {
 // for every error within 16 bits (errors inside a line stay far within),
 // saves the widening of the usual 64-bit one; other values divide.
 inline int ErrorShare(int error) {
-  if (error < -32768 || error > 32767) [[unlikely]] return error / 48;
+  if (error < -32768 || error > 32767) [[unlikely]]
+    return error / 48;
   return ((error * 43691) >> 21) - (error >> 31);
 }
 

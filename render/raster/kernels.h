@@ -23,18 +23,20 @@ struct Line {
 // Level by (dot, history sum): row 0 for no dot, row 1 for a dot.
 using LevelTable = std::uint8_t[2][64];
 
-void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels, bool blended);
+void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels,
+                bool blended);
 void DiffusionLine(const Line& line, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
                    const LevelTable& levels, bool blended);
 // Two consecutive lines of the same length, exactly as two DiffusionLine calls.
-void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
-                   const LevelTable& levels, bool blended);
+void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA,
+                   std::uint8_t* errorRowB, const LevelTable& levels, bool blended);
 void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scratch);
 
 // Ink of pixels, each computed only when it differs from its predecessor.
 class InkCursor {
  public:
-  InkCursor(const std::uint32_t* pixels, int n) : pixels_(pixels), n_(n), ink_(n > 0 ? Ink(pixels[0]) : 0) {}
+  InkCursor(const std::uint32_t* pixels, int n)
+      : pixels_(pixels), n_(n), ink_(n > 0 ? Ink(pixels[0]) : 0) {}
   // Ink of pixel i, the one after the last the cursor was at.
   int Current() const { return ink_; }
   // Ink of pixel i + 1 (0 beyond the line), which becomes the current one.

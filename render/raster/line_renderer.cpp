@@ -37,7 +37,8 @@ bool LineRenderer::Start(const RasterPage& page) {
   if (page.history.size() < kHistoryRowSize) return false;
   if (page.ditherTables.size() < kDitherTablesSize) return false;
   const bool dyeSub = page.ribbonType == 5;
-  if (dyeSub && (!page.ditherHasDyeSub || page.historyScratch.size() < kHistoryRowSize)) return false;
+  if (dyeSub && (!page.ditherHasDyeSub || page.historyScratch.size() < kHistoryRowSize))
+    return false;
   if (!dyeSub && page.errorDiffusion &&
       (page.errorRowA.size() < kErrorRowSize || page.errorRowB.size() < kErrorRowSize)) {
     return false;
@@ -68,7 +69,8 @@ void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, 
   const int n = Open(pixels, lineIndex, record);
   if (n == 0) return;
   std::uint8_t levels[kMaxLinePixels];
-  const kernels::Line line{pixels.data(), n, page_.leftDot, lineIndex, page_.history.data(), levels};
+  const kernels::Line line{pixels.data(),        n,     page_.leftDot, lineIndex,
+                           page_.history.data(), levels};
   if (page_.ribbonType == 5) {
     kernels::DyeSubLine(line, page_.ditherTables.data(), page_.historyScratch.data());
   } else if (page_.errorDiffusion) {
@@ -80,8 +82,9 @@ void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, 
   Fill(levels, n, record);
 }
 
-void LineRenderer::RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second,
-                              int lineIndex, Record firstRecord, Record secondRecord) {
+void LineRenderer::RenderPair(std::span<const std::uint32_t> first,
+                              std::span<const std::uint32_t> second, int lineIndex,
+                              Record firstRecord, Record secondRecord) {
   const bool together = ready_ && page_.ribbonType != 5 && page_.errorDiffusion && lineIndex >= 0 &&
                         lineIndex < INT32_MAX && first.size() == second.size();
   if (!together) {
@@ -93,8 +96,10 @@ void LineRenderer::RenderPair(std::span<const std::uint32_t> first, std::span<co
   Open(second, lineIndex + 1, secondRecord);
   if (n == 0) return;
   std::uint8_t levels[2][kMaxLinePixels];
-  const kernels::Line one{first.data(), n, page_.leftDot, lineIndex, page_.history.data(), levels[0]};
-  const kernels::Line two{second.data(), n, page_.leftDot, lineIndex + 1, page_.history.data(), levels[1]};
+  const kernels::Line one{first.data(),         n,        page_.leftDot, lineIndex,
+                          page_.history.data(), levels[0]};
+  const kernels::Line two{second.data(),        n,        page_.leftDot, lineIndex + 1,
+                          page_.history.data(), levels[1]};
   kernels::DiffusionPair(one, two, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
                          DiffusionBlended(page_.ribbonType));
   Fill(levels[0], n, firstRecord);

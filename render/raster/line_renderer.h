@@ -22,9 +22,9 @@ int LeftDot(int formAreaLeftDots, int cardWidthDots, int horizontalOffset);
 // What one print panel of a page is rendered with. The rows are the page's
 // pool elements; the caller zeroes them at page start.
 struct RasterPage {
-  int ribbonType = 1;           // 0..4 resin, 5 dye-sub black
-  bool errorDiffusion = false;  // resinDither 1; ignored for the dye-sub ribbon
-  int leftDot = 0;              // see LeftDot
+  int ribbonType = 1;                          // 0..4 resin, 5 dye-sub black
+  bool errorDiffusion = false;                 // resinDither 1; ignored for the dye-sub ribbon
+  int leftDot = 0;                             // see LeftDot
   std::span<const std::uint8_t> ditherTables;  // the built dither-table element
   bool ditherHasDyeSub = false;                // how ditherTables was built
   std::span<std::uint8_t> history;             // this panel's history row
@@ -49,8 +49,8 @@ class LineRenderer {
   // byte as two Render calls leave records and rows. Error diffusion
   // interleaves the two lines' error chains; the other methods render them
   // one after the other.
-  void RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second, int lineIndex,
-                  Record firstRecord, Record secondRecord);
+  void RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second,
+                  int lineIndex, Record firstRecord, Record secondRecord);
 
   bool resin() const { return page_.ribbonType != 5; }
 

@@ -30,12 +30,9 @@ bool RecordMerger::IsBlank(const std::uint8_t* record) const {
 
 bool RecordMerger::ClosePending(ByteSink& sink) {
   switch (kind_) {
-    case Pending::None:
-      return true;
-    case Pending::Line:
-      return sink.Append({pending_, kRecordSize});
-    case Pending::BlankRun:
-      break;
+    case Pending::None: return true;
+    case Pending::Line: return sink.Append({pending_, kRecordSize});
+    case Pending::BlankRun: break;
   }
   if (resin_ && runAtTop_) {
     leadingBlank_ = runLength_;

@@ -19,7 +19,8 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   std::uint8_t* out = line.levels;
   // The matrix row rotated to start at the line's first head position.
   std::uint8_t row[17];
-  for (int k = 0; k < 17; ++k) row[k] = matrix[16 * (line.lineIndex & 15) + ((line.leftDot + k) & 15)];
+  for (int k = 0; k < 17; ++k)
+    row[k] = matrix[16 * (line.lineIndex & 15) + ((line.leftDot + k) & 15)];
   const int seed = Seed(line.lineIndex);
   const int n = line.n;
   InkCursor ink(px, n);
@@ -62,7 +63,8 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
 
 }  // namespace
 
-void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels, bool blended) {
+void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels,
+                bool blended) {
   blended ? Matrix<true>(line, matrix, levels) : Matrix<false>(line, matrix, levels);
 }
 

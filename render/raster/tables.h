@@ -9,10 +9,12 @@
 
 namespace render {
 
-inline constexpr std::size_t kDitherTablesSize = 4352;   // 16 dye-sub tables + matrix
+inline constexpr std::size_t kDitherTablesSize = 4352;  // 16 dye-sub tables + matrix
 inline constexpr std::size_t kDyeSubTablesSize = 4096;
 inline constexpr std::size_t kLuminanceTablesSize = 1536;  // 3 x 256 x u16
 
+// The tables keep their rows.
+// clang-format off
 // Resin threshold matrix: row = lineIndex mod 16, column = head position mod 16.
 inline constexpr std::array<std::uint8_t, 256> kThresholdMatrix = {
     1,   17,  129, 145, 5,   21,  133, 149, 3,   19,  131, 147, 7,   23,  135, 151,
@@ -66,10 +68,11 @@ inline constexpr std::array<std::uint8_t, 32> kLevelsDiffusion2 = {
 inline constexpr std::array<std::uint8_t, 46> kLevelsDiffusion3 = {
     15, 15, 15, 15, 15, 15, 15, 15, 14, 14, 14, 14, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12,
     12, 12, 12, 11, 11, 11, 11, 11, 11, 11, 10, 10, 10, 10, 10, 10, 9,  9,  9,  9,  9,  9,  9};
+// clang-format on
 
 // Thresholds of the 4 x 4 ordered dither of the dye-sub ribbon, one per table.
-inline constexpr std::array<std::uint8_t, 16> kBayer = {1, 13, 4, 16, 9, 5, 12, 8,
-                                                       3, 15, 2, 14, 11, 7, 10, 6};
+inline constexpr std::array<std::uint8_t, 16> kBayer = {1, 13, 4, 16, 9,  5, 12, 8,
+                                                        3, 15, 2, 14, 11, 7, 10, 6};
 
 // Level of value v (0..255) in dye-sub table k (0..15).
 constexpr std::uint8_t DyeSubLevel(int k, int v) {

@@ -42,9 +42,22 @@ TEST(LineRenderer, StartRefusesMissingOrWrongBuffers) {
       {"leftDot 673", [](RasterPage& p) { p.leftDot = 673; }},
       {"short history", [](RasterPage& p) { p.history = p.history.first(685); }},
       {"no dither tables", [](RasterPage& p) { p.ditherTables = {}; }},
-      {"dye-sub without its tables", [](RasterPage& p) { p.ribbonType = 5; p.ditherHasDyeSub = false; }},
-      {"dye-sub without scratch row", [](RasterPage& p) { p.ribbonType = 5; p.ditherHasDyeSub = true; p.historyScratch = {}; }},
-      {"diffusion without error row", [](RasterPage& p) { p.errorDiffusion = true; p.errorRowB = p.errorRowB.first(10); }},
+      {"dye-sub without its tables",
+       [](RasterPage& p) {
+         p.ribbonType = 5;
+         p.ditherHasDyeSub = false;
+       }},
+      {"dye-sub without scratch row",
+       [](RasterPage& p) {
+         p.ribbonType = 5;
+         p.ditherHasDyeSub = true;
+         p.historyScratch = {};
+       }},
+      {"diffusion without error row",
+       [](RasterPage& p) {
+         p.errorDiffusion = true;
+         p.errorRowB = p.errorRowB.first(10);
+       }},
   };
   for (const Case& c : cases) {
     PageBuffers buffers;
@@ -63,7 +76,9 @@ TEST(LineRenderer, StartRefusesMissingOrWrongBuffers) {
 
 TEST(LineRenderer, MatrixLevelsOnColdHistory) {
   // black followed by black, black followed by white, white.
-  struct Case { int ribbon, blackBlack, blackWhite, white; };
+  struct Case {
+    int ribbon, blackBlack, blackWhite, white;
+  };
   const Case cases[] = {
       {0, 14, 15, 1}, {1, 15, 15, 1}, {2, 15, 15, 1}, {3, 14, 15, 1}, {4, 15, 15, 1},
   };
@@ -109,10 +124,10 @@ TEST(LineRenderer, PlacesDotsOnTheHead) {
   renderer.Render(line, 0, buffers.first);
   EXPECT_EQ(buffers.first[0], 0x8C);
   EXPECT_EQ(buffers.first[1], 0);
-  EXPECT_EQ(buffers.first[2 + 16], 0xF0);      // left of leftDot in the low half
-  EXPECT_EQ(buffers.first[2 + 114], 0x10);     // left of leftDot: low half empty
+  EXPECT_EQ(buffers.first[2 + 16], 0xF0);   // left of leftDot in the low half
+  EXPECT_EQ(buffers.first[2 + 114], 0x10);  // left of leftDot: low half empty
   EXPECT_EQ(buffers.first[2 + 115], 0x11);
-  EXPECT_EQ(buffers.first[2 + 383], 0x01);     // beyond the last pixel (748): high half empty
+  EXPECT_EQ(buffers.first[2 + 383], 0x01);  // beyond the last pixel (748): high half empty
 
   // From leftDot 672 only 96 pixels fit; the rest is dropped.
   PageBuffers right;
@@ -201,11 +216,11 @@ std::vector<std::uint32_t> MixedPage(int width, int lines) {
       seed = seed * 1664525u + 1013904223u;
       std::uint32_t& p = page[static_cast<std::size_t>(y) * width + x];
       const int band = (x / 40 + y / 25) % 6;
-      if (band == 0) p = seed >> 8;                                  // colour noise
-      if (band == 1) p = (seed >> 28) < 3 ? kBlack : kWhite;         // sparse dots
-      if (band == 2) p = kBlack;                                     // solid
-      if (band == 3) p = testing::Grey((x * 7 + y * 3) % 256);       // ramps
-      if (band == 4 && (x + y) % 9 < 4) p = kInk128;                 // stripes
+      if (band == 0) p = seed >> 8;                             // colour noise
+      if (band == 1) p = (seed >> 28) < 3 ? kBlack : kWhite;    // sparse dots
+      if (band == 2) p = kBlack;                                // solid
+      if (band == 3) p = testing::Grey((x * 7 + y * 3) % 256);  // ramps
+      if (band == 4 && (x + y) % 9 < 4) p = kInk128;            // stripes
     }
   }
   return page;
@@ -213,8 +228,8 @@ std::vector<std::uint32_t> MixedPage(int width, int lines) {
 
 // Renders a page with the fast renderer and the step-by-step one side by
 // side and stops at the first line where records, history or errors differ.
-void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines, int ribbon,
-                            bool diffusion, int leftDot) {
+void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines,
+                            int ribbon, bool diffusion, int leftDot) {
   PageBuffers buffers;
   LineRenderer renderer;
   ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
@@ -227,8 +242,10 @@ void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, i
     const std::uint32_t* line = page.data() + static_cast<std::size_t>(y) * width;
     renderer.Render({line, static_cast<std::size_t>(width)}, y, buffers.first);
     reference.Render(line, width, y, expected);
-    ASSERT_EQ(buffers.first, expected) << "ribbon " << ribbon << " diffusion " << diffusion << " line " << y;
-    ASSERT_TRUE(std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
+    ASSERT_EQ(buffers.first, expected)
+        << "ribbon " << ribbon << " diffusion " << diffusion << " line " << y;
+    ASSERT_TRUE(
+        std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
         << "history, ribbon " << ribbon << " line " << y;
     if (!diffusion) continue;
     for (int e = 0; e < 676; ++e) {
@@ -241,21 +258,30 @@ void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, i
 }
 
 TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
-  struct Case { int ribbon; bool diffusion; int leftDot; int width; };
+  struct Case {
+    int ribbon;
+    bool diffusion;
+    int leftDot;
+    int width;
+  };
   const Case cases[] = {
-      {0, false, 115, 634}, {1, false, 115, 634}, {2, false, 3, 672}, {3, false, 600, 200}, {4, false, 0, 13},
-      {0, true, 115, 634},  {1, true, 115, 634},  {2, true, 0, 672},  {3, true, 400, 400},  {4, true, 7, 1},
-      {5, false, 115, 634}, {5, false, 0, 672},   {5, false, 672, 9},
+      {0, false, 115, 634}, {1, false, 115, 634}, {2, false, 3, 672},   {3, false, 600, 200},
+      {4, false, 0, 13},    {0, true, 115, 634},  {1, true, 115, 634},  {2, true, 0, 672},
+      {3, true, 400, 400},  {4, true, 7, 1},      {5, false, 115, 634}, {5, false, 0, 672},
+      {5, false, 672, 9},
   };
   for (const Case& c : cases) {
     const int lines = 120;
-    ExpectSameAsStepByStep(MixedPage(c.width, lines), c.width, lines, c.ribbon, c.diffusion, c.leftDot);
+    ExpectSameAsStepByStep(MixedPage(c.width, lines), c.width, lines, c.ribbon, c.diffusion,
+                           c.leftDot);
   }
   // A whole card: photo, text, a logo and white space, where the fast steps
   // for white runs and settled errors do most of the work.
   const auto card = testing::RealisticCard();
-  for (const Case& c : {Case{1, false, 115, 0}, Case{1, true, 115, 0}, Case{3, true, 115, 0}, Case{5, false, 115, 0}}) {
-    ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, c.ribbon, c.diffusion, c.leftDot);
+  for (const Case& c : {Case{1, false, 115, 0}, Case{1, true, 115, 0}, Case{3, true, 115, 0},
+                        Case{5, false, 115, 0}}) {
+    ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, c.ribbon, c.diffusion,
+                           c.leftDot);
   }
 }
 
@@ -268,8 +294,8 @@ std::vector<std::uint8_t> RowBytes(const std::vector<std::int16_t>& row) {
 
 // Renders a page two lines at a time (a last odd line alone) and holds
 // both records and the rows after each pair to the step-by-step renderer.
-void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines, int ribbon,
-                                 bool diffusion, int leftDot) {
+void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines,
+                                 int ribbon, bool diffusion, int leftDot) {
   PageBuffers buffers;
   LineRenderer renderer;
   ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
@@ -277,7 +303,8 @@ void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int wid
   std::array<std::uint8_t, kRecordSize> expected{}, expectedSecond{};
   auto line = [&](int y) { return page.data() + static_cast<std::size_t>(y) * width; };
   const auto w = static_cast<std::size_t>(width);
-  const std::string what = "ribbon " + std::to_string(ribbon) + " width " + std::to_string(width) + " line ";
+  const std::string what =
+      "ribbon " + std::to_string(ribbon) + " width " + std::to_string(width) + " line ";
   for (int y = 0; y < lines; y += 2) {
     reference.Render(line(y), width, y, expected);
     if (y + 1 == lines) {
@@ -298,10 +325,19 @@ void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int wid
 TEST(LineRenderer, PairsMatchTheStepByStepAlgorithm) {
   // Widths around the trailing line's lag (two blocks of eight) and the
   // end of a block; the methods without diffusion render pairs one by one.
-  const std::array<std::array<int, 4>, 12> cases = {{
-      {0, 1, 115, 634}, {1, 1, 115, 634}, {2, 1, 0, 672}, {3, 1, 400, 400}, {4, 1, 7, 1}, {1, 1, 0, 23},
-      {1, 1, 0, 24}, {1, 1, 0, 25}, {3, 1, 0, 31}, {1, 1, 5, 40}, {1, 0, 115, 634}, {5, 0, 115, 634},
-  }};  // ribbon, diffusion, leftDot, width
+  const std::array<std::array<int, 4>, 12> cases = {
+      {{0, 1, 115, 634},
+       {1, 1, 115, 634},
+       {2, 1, 0, 672},
+       {3, 1, 400, 400},
+       {4, 1, 7, 1},
+       {1, 1, 0, 23},
+       {1, 1, 0, 24},
+       {1, 1, 0, 25},
+       {3, 1, 0, 31},
+       {1, 1, 5, 40},
+       {1, 0, 115, 634},
+       {5, 0, 115, 634}}};  // ribbon, diffusion, leftDot, width
   for (const auto& [ribbon, diffusion, leftDot, width] : cases) {
     ExpectPairsSameAsStepByStep(MixedPage(width, 121), width, 121, ribbon, diffusion != 0, leftDot);
   }
@@ -317,7 +353,8 @@ TEST(LineRenderer, PairOfUnequalLinesRendersOneAfterTheOther) {
   LineRenderer pair, single;
   ASSERT_TRUE(pair.Start(pairBuffers.Page(1, true, 0)));
   ASSERT_TRUE(single.Start(singleBuffers.Page(1, true, 0)));
-  pair.RenderPair({page.data(), 60}, {page.data() + 60, 40}, 0, pairBuffers.first, pairBuffers.second);
+  pair.RenderPair({page.data(), 60}, {page.data() + 60, 40}, 0, pairBuffers.first,
+                  pairBuffers.second);
   single.Render({page.data(), 60}, 0, singleBuffers.first);
   single.Render({page.data() + 60, 40}, 1, singleBuffers.second);
   EXPECT_EQ(pairBuffers.first, singleBuffers.first);

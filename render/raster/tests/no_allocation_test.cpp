@@ -2,20 +2,22 @@
 // every operator new of this test binary is counted.
 #include <gtest/gtest.h>
 
-#include "testing/allocation_counter.h"
-
 #include "render/raster/line_renderer.h"
 #include "render/raster/record_merger.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
 #include "render/raster/tests/vector_sink.h"
+#include "testing/allocation_counter.h"
 
 namespace render {
 namespace {
 
 TEST(NoAllocation, PageConversionAllocatesNothing) {
   const auto card = testing::RealisticCard();
-  struct Path { int ribbon; bool diffusion; };
+  struct Path {
+    int ribbon;
+    bool diffusion;
+  };
   for (const Path path : {Path{1, false}, Path{1, true}, Path{5, false}}) {
     testing::PageBuffers buffers;
     testing::VectorSink sink;

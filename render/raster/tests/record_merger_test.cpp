@@ -26,7 +26,10 @@ void FillLine(Record record, char kind) {
     case 'K': value = 0xFF; break;
     case 'G': value = 0x77; break;
     case 'w': value = 0x11; break;
-    case 'q': value = 0x11; record[2] = 0x10; break;
+    case 'q':
+      value = 0x11;
+      record[2] = 0x10;
+      break;
     case 'v': record[2] = 0x11; return;
     default: break;
   }
@@ -53,7 +56,10 @@ Result Merge(const std::string& lines, bool resin) {
   for (std::size_t i = 0; i < sink.records(); ++i) {
     const auto record = sink.record(i);
     EXPECT_EQ(record[0], 0x8C);
-    const char kind = record[3] == 0xFF ? 'K' : record[3] == 0x77 ? 'G' : record[3] == 0x11 ? (record[2] == 0x10 ? 'q' : 'w') : 'z';
+    const char kind = record[3] == 0xFF   ? 'K'
+                      : record[3] == 0x77 ? 'G'
+                      : record[3] == 0x11 ? (record[2] == 0x10 ? 'q' : 'w')
+                                          : 'z';
     result.records += kind + std::to_string(record[1] + 1) + " ";
   }
   return result;
@@ -114,7 +120,14 @@ namespace {
 
 // Whole pages through renderer and merger: white lines then one black line.
 TEST(PageRecords, WhiteStartsAndWhitePages) {
-  struct Case { int ribbon; bool diffusion; int whiteLines; bool black; std::string records; std::int32_t leading; };
+  struct Case {
+    int ribbon;
+    bool diffusion;
+    int whiteLines;
+    bool black;
+    std::string records;
+    std::int32_t leading;
+  };
   const Case cases[] = {
       {1, false, 1011, false, "", 0},  // all white: nothing at all
       {1, true, 1011, false, "", 0},
@@ -138,7 +151,8 @@ TEST(PageRecords, WhiteStartsAndWhitePages) {
     ASSERT_TRUE(merger.Flush(sink));
     std::string records;
     for (std::size_t i = 0; i < sink.records(); ++i) {
-      records += (sink.record(i)[2 + 200] > 1 ? "K" : "z") + std::to_string(sink.record(i)[1] + 1) + " ";
+      records +=
+          (sink.record(i)[2 + 200] > 1 ? "K" : "z") + std::to_string(sink.record(i)[1] + 1) + " ";
     }
     EXPECT_EQ(records, c.records) << "ribbon " << c.ribbon;
     EXPECT_EQ(merger.leadingBlank(), c.leading) << "ribbon " << c.ribbon;

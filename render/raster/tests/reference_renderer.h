@@ -22,22 +22,30 @@ struct ReferencePage {
   std::vector<std::int16_t> a = std::vector<std::int16_t>(676), b = std::vector<std::int16_t>(676);
 
   static const std::uint8_t* MatrixLevels(int r) {
-    return r == 0 ? kLevelsMatrix0.data() : r == 2 ? kLevelsMatrix2.data() : r == 3 ? kLevelsMatrix3.data()
-                                                                                    : kLevelsMatrix1.data();
+    return r == 0   ? kLevelsMatrix0.data()
+           : r == 2 ? kLevelsMatrix2.data()
+           : r == 3 ? kLevelsMatrix3.data()
+                    : kLevelsMatrix1.data();
   }
   static const std::uint8_t* DiffusionLevels(int r) {
-    return r == 0 ? kLevelsDiffusion0.data() : r == 2 ? kLevelsDiffusion2.data()
-                   : r == 3                   ? kLevelsDiffusion3.data()
-                                              : kLevelsDiffusion1.data();
+    return r == 0   ? kLevelsDiffusion0.data()
+           : r == 2 ? kLevelsDiffusion2.data()
+           : r == 3 ? kLevelsDiffusion3.data()
+                    : kLevelsDiffusion1.data();
   }
 
-  void Render(const std::uint32_t* pixels, int n, int y, std::array<std::uint8_t, kRecordSize>& record) {
+  void Render(const std::uint32_t* pixels, int n, int y,
+              std::array<std::uint8_t, kRecordSize>& record) {
     std::vector<int> ink(n + 1, 0), level(n, 0);
     for (int i = 0; i < n; ++i) ink[i] = Ink(pixels[i]);
     std::uint8_t* h = history.data() + 1;
     const int seed = y < 8 ? 2 * y : 16;
-    auto blended = [&](int i, bool hot) { return (h[i] + ((h[i + 1] / 2 + h[i - 1] + (hot ? 16 : 0)) / 2)) / 2; };
-    auto weighted = [&](int i) { return kWeightLeft[h[i - 1]] + kWeightCentre[h[i]] + kWeightRight[h[i + 1]]; };
+    auto blended = [&](int i, bool hot) {
+      return (h[i] + ((h[i + 1] / 2 + h[i - 1] + (hot ? 16 : 0)) / 2)) / 2;
+    };
+    auto weighted = [&](int i) {
+      return kWeightLeft[h[i - 1]] + kWeightCentre[h[i]] + kWeightRight[h[i + 1]];
+    };
     if (ribbon == 5) {
       for (int i = 0; i < n; ++i) {
         const int x = leftDot + i, k = 4 * (x % 4) + y % 4;
@@ -62,13 +70,15 @@ struct ReferencePage {
       const bool blend = ribbon == 1 || ribbon == 4;
       for (int i = 0; i < n; ++i) {
         const int x = leftDot + i;
-        const int t = kThresholdMatrix[16 * (y % 16) + x % 16], t2 = kThresholdMatrix[16 * (y % 16) + (x + 1) % 16];
+        const int t = kThresholdMatrix[16 * (y % 16) + x % 16],
+                  t2 = kThresholdMatrix[16 * (y % 16) + (x + 1) % 16];
         if (ink[i] < t) {
           const int sum = blend ? blended(i, ink[i] >= t2) : weighted(i);
           level[i] = sum < 15 ? 1 : 0;
           h[i] = h[i] / 2;
         } else {
-          const int sum = blend ? blended(i, ink[i + 1] >= t2) : weighted(i) + (ink[i + 1] != 0 ? 5 : 0);
+          const int sum =
+              blend ? blended(i, ink[i + 1] >= t2) : weighted(i) + (ink[i + 1] != 0 ? 5 : 0);
           level[i] = MatrixLevels(ribbon)[sum];
           h[i] = static_cast<std::uint8_t>(seed + h[i] / 2);
         }
@@ -104,7 +114,8 @@ struct ReferencePage {
     }
     record.fill(0);
     record[0] = kRecordTag;
-    for (int i = 0; i < n; ++i) SetDot(record.data() + 2, leftDot + i, static_cast<std::uint8_t>(level[i]));
+    for (int i = 0; i < n; ++i)
+      SetDot(record.data() + 2, leftDot + i, static_cast<std::uint8_t>(level[i]));
   }
 };
 

@@ -22,7 +22,9 @@ inline std::uint32_t Grey(int level) {
 
 inline std::vector<std::uint32_t> RealisticCard() {
   std::vector<std::uint32_t> card = UniformCard(0xFFFFFF);
-  auto at = [&](int x, int y) -> std::uint32_t& { return card[static_cast<std::size_t>(y) * kCardPixels + x]; };
+  auto at = [&](int x, int y) -> std::uint32_t& {
+    return card[static_cast<std::size_t>(y) * kCardPixels + x];
+  };
   std::uint32_t noise = 12345;
   // Photo: a shaded face-like oval with grain, 220 x 280 at the top left.
   for (int y = 40; y < 320; ++y) {

@@ -1,10 +1,11 @@
 #include "render/raster/tables.h"
-#include "render/raster/error_share.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "render/raster/error_share.h"
 
 namespace render {
 namespace {
@@ -12,11 +13,13 @@ namespace {
 TEST(DitherTables, DyeSubTablesComeFirstAndFollowTheBayerThresholds) {
   std::vector<std::uint8_t> element(kDitherTablesSize, 0xAA);
   ASSERT_TRUE(BuildDitherTables(element, true));
-  struct Case { int k, v, level; };
+  struct Case {
+    int k, v, level;
+  };
   const Case cases[] = {
-      {0, 0, 0},    {0, 1, 1},    {0, 15, 1},  {0, 16, 1},  {0, 17, 2},
-      {3, 15, 0},   {3, 239, 14}, {1, 12, 0},  {1, 13, 1},  {5, 8, 1},
-      {4, 8, 0},    {7, 240, 15}, {15, 255, 15}, {10, 2, 1}, {10, 1, 0},
+      {0, 0, 0},  {0, 1, 1},    {0, 15, 1},    {0, 16, 1}, {0, 17, 2},
+      {3, 15, 0}, {3, 239, 14}, {1, 12, 0},    {1, 13, 1}, {5, 8, 1},
+      {4, 8, 0},  {7, 240, 15}, {15, 255, 15}, {10, 2, 1}, {10, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(element[256 * c.k + c.v], c.level) << "k=" << c.k << " v=" << c.v;
