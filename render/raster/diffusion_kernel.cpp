@@ -255,9 +255,21 @@ void DiffusionLevels(const Line& line, const DiffusionDots& dots, const LevelTab
                                 kBlended ? nextDot[i] != 0 : (dot[i] & nextDot[i]) != 0);
   };
   index[0] = static_cast<std::uint8_t>(64 * dot[0] + sum(h[-1] & 31u, 0));
-  for (int i = 1; i < n; ++i) {
-    const unsigned left = static_cast<unsigned>(dot[i - 1] * seed) + (h[i - 1] & 31u) / 2;
-    index[i] = static_cast<std::uint8_t>(64 * dot[i] + sum(left, i));
+  if constexpr (kBlended) {
+    // Every term fits a byte (left at most 31, the sum at most 31), so the
+    // loop runs in byte lanes.
+    using Byte = std::uint8_t;
+    for (int i = 1; i < n; ++i) {
+      const Byte left = static_cast<Byte>(dot[i - 1] * seed + ((h[i - 1] & 31) >> 1));
+      const Byte centre = h[i] & 31, right = h[i + 1] & 31;
+      const Byte inner = static_cast<Byte>(((right >> 1) + left + (nextDot[i] << 4)) >> 1);
+      index[i] = static_cast<Byte>((dot[i] << 6) + ((centre + inner) >> 1));
+    }
+  } else {
+    for (int i = 1; i < n; ++i) {
+      const unsigned left = static_cast<unsigned>(dot[i - 1] * seed) + (h[i - 1] & 31u) / 2;
+      index[i] = static_cast<std::uint8_t>(64 * dot[i] + sum(left, i));
+    }
   }
   const std::uint8_t* flat = &table[0][0];
   for (int i = 0; i < n; ++i) out[i] = flat[index[i]];
