@@ -16,6 +16,7 @@
 #include "render/raster/tables.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
+#include "render/raster/tests/side_render.h"
 
 // The CUPS header defines min and max as macros; keep them out of ours.
 #include <cupsfilters/driver.h>
@@ -55,32 +56,20 @@ class RecordBuffer final : public render::ByteSink {
 
 enum OurPath { kMatrix = 0, kDiffusion = 1, kDyeSub = 2 };
 
-// One side as the driver renders a panel: fresh rows, then every line
-// rendered into the merger's current record and pushed on.
+// One side as the driver renders a panel (see SideRender).
 struct OurSide {
   explicit OurSide(OurPath path)
-      : page(buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115)) {}
+      : page(buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115)), side(buffers, page) {}
 
   std::size_t Render(const std::vector<std::uint32_t>& card) {
-    for (auto* row : {&buffers.history, &buffers.errorA, &buffers.errorB}) {
-      std::fill(row->begin(), row->end(), 0);
-    }
-    lines.Start(page);
-    merger.Start(buffers.first, buffers.second, lines.resin());
-    const std::uint32_t* row = card.data();
-    for (int y = 0; y < kCardLines; ++y, row += kCardPixels) {
-      lines.Render({row, kCardPixels}, y, merger.Current());
-      merger.Push(out);
-    }
-    merger.Flush(out);
+    side.Run(card.data(), kCardPixels, kCardLines, out);
     return out.TakeUsed();
   }
 
   render::testing::PageBuffers buffers;
   render::RasterPage page;
+  render::testing::SideRender side;
   RecordBuffer out;
-  render::LineRenderer lines;
-  render::RecordMerger merger;
 };
 
 void BM_Ours(benchmark::State& state, OurPath path) {

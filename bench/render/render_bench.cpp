@@ -13,6 +13,7 @@
 #include "render/raster/record_merger.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
+#include "render/raster/tests/side_render.h"
 
 namespace {
 
@@ -68,33 +69,10 @@ void BM_Side(benchmark::State& state, Path path) {
   render::testing::PageBuffers buffers;
   const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
   StreamSink sink;
-  render::LineRenderer renderer;
-  render::RecordMerger merger;
-  std::array<std::uint8_t, render::kRecordSize> held{};
+  render::testing::SideRender side(buffers, page);
   for (auto _ : state) {
-    // Page start: zeroed rows, fresh records.
-    std::memset(buffers.history.data(), 0, buffers.history.size());
-    std::memset(buffers.errorA.data(), 0, buffers.errorA.size());
-    std::memset(buffers.errorB.data(), 0, buffers.errorB.size());
     sink.Reset();
-    renderer.Start(page);
-    merger.Start(buffers.first, buffers.second, renderer.resin());
-    // Lines in pairs, the second through a record of its own, as the page
-    // converter feeds them.
-    int y = 0;
-    for (; y + 1 < kCardLines; y += 2) {
-      renderer.RenderPair({surface.data() + y * kCardPixels, kCardPixels},
-                          {surface.data() + (y + 1) * kCardPixels, kCardPixels}, y,
-                          merger.Current(), held);
-      merger.Push(sink);
-      std::memcpy(merger.Current().data(), held.data(), held.size());
-      merger.Push(sink);
-    }
-    for (; y < kCardLines; ++y) {
-      renderer.Render({surface.data() + y * kCardPixels, kCardPixels}, y, merger.Current());
-      merger.Push(sink);
-    }
-    merger.Flush(sink);
+    side.Run(surface.data(), kCardPixels, kCardLines, sink);
     benchmark::DoNotOptimize(sink.used());
   }
   state.counters["sides/s"] =
