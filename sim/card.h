@@ -38,6 +38,7 @@ struct Card {
   std::vector<Panel> panels;
   std::vector<int> protective_sides;
   bool encode_only = false;
+  int copy = 1;  // which copy of its job: identical cards in a row on one connection
 
   bool PrintsSide(int side) const;
   bool TwoSided() const { return PrintsSide(1) || flips > 1; }

@@ -103,16 +103,16 @@ void Printer::FinishPrinting() {
   ++state_.card_count;
   ++state_.cards_since_cleaning;
   last_tracks_ = card.tracks;
-  const int copy = CopyNumber(card);
   std::string error;
   if (!options_.out_dir.empty() &&
-      !WriteCardFiles(card, state_.card_count, copy, options_.out_dir, error)) {
+      !WriteCardFiles(card, state_.card_count, card.copy, options_.out_dir, error)) {
     last_problem_ = error;
   }
   Save();
 }
 
-// Copies of a card arrive as identical cards one after the other.
+// Copies of a card arrive as identical cards one after the other, within
+// one connection: the host opens the port for each job.
 int Printer::CopyNumber(const Card& card) {
   std::uint64_t hash = 1469598103934665603ull;
   for (const Panel& p : card.panels) {
@@ -158,6 +158,7 @@ void Printer::HostGone() {
   }
   skipping_card_ = false;
   parser_.Reset();
+  last_card_key_.clear();
 }
 
 void Printer::ClearError() {
@@ -200,7 +201,9 @@ void Printer::Handle(CardBuilder::Result r) {
   if (r == CardBuilder::Result::kError) {
     DataError(builder_.Error());
   } else if (r == CardBuilder::Result::kDone) {
-    queue_.push_back(builder_.Take());
+    Card card = builder_.Take();
+    card.copy = CopyNumber(card);
+    queue_.push_back(std::move(card));
     Tick();
   }
 }

@@ -146,10 +146,15 @@ TEST_F(PrinterTest, PrintsACardAsPngAndJson) {
   EXPECT_EQ(g.At(100, 5), 0);
   EXPECT_EQ(g.At(100, 12), 255);
   EXPECT_EQ(g.At(80, 5), 255);
-  // The same card again is its second copy.
+  // The same card again is its second copy; after the host has gone, the
+  // same card is the first copy of a new job.
   Feed(p, OneLineCard());
   std::ifstream in2(Out("card-0002.json"));
   EXPECT_EQ(nlohmann::json::parse(in2)["copy"], 2);
+  p.HostGone();
+  Feed(p, OneLineCard());
+  std::ifstream in3(Out("card-0003.json"));
+  EXPECT_EQ(nlohmann::json::parse(in3)["copy"], 1);
 }
 
 TEST_F(PrinterTest, BothSidesComeOutUpright) {
