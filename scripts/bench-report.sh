@@ -23,7 +23,7 @@ run() {
 
 # Other work on the machine skews the numbers; the table says how busy it was.
 export BENCH_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
-repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+repeat=(--benchmark_repetitions=5)
 run bench_peers "${repeat[@]}"
 run bench_langmon "${repeat[@]}"
 run bench_cards
@@ -46,10 +46,14 @@ import sys
 def load(folder, name):
     with open(os.path.join(folder, name + ".json")) as f:
         runs = json.load(f)["benchmarks"]
-    # With repetitions, the median stands for the run; otherwise the run.
+    # The fastest repetition stands for the run: other work on a shared
+    # machine only ever slows a run down.
     picked = {}
     for r in runs:
-        if r.get("aggregate_name") in (None, "", "median"):
+        if r.get("run_type", "iteration") != "iteration":
+            continue
+        best = picked.get(r["run_name"])
+        if best is None or r["real_time"] < best["real_time"]:
             picked[r["run_name"]] = r
     return picked
 
@@ -77,7 +81,7 @@ def main():
 
     w("## One CR-80 side (634 x 1011 pixels), realistic card, one core")
     w("")
-    w("Medians of three runs. Ratios are time per side against the CUPS raster "
+    w("Fastest of five runs. Ratios are time per side against the CUPS raster "
       "dither (`cupsDitherLine`, 16 levels, same luminance rule) and against a "
       "plain `memcpy` of the 32-bit surface.")
     w("")
