@@ -2,8 +2,11 @@
 
 set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
+# Sanitizers run well at -O1, and line tables are all their reports need;
+# both roughly halve the sanitizer builds' compile time (they follow the
+# build type's flags on the command line, so they win).
 if(ORVANE_SANITIZE)
-  add_compile_options(-fsanitize=${ORVANE_SANITIZE} -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=${ORVANE_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${ORVANE_SANITIZE})
 endif()
 
