@@ -4,8 +4,11 @@ set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
 # Sanitizers run well at -O1, and line tables are all their reports need;
 # both roughly halve the sanitizer builds' compile time (they follow the
-# build type's flags on the command line, so they win).
+# build type's flags on the command line, so they win). Warnings stay
+# errors in the normal build; instrumented code at -O1 draws GCC's known
+# false string-overflow reports, so here they are only shown.
 if(ORVANE_SANITIZE)
+  list(REMOVE_ITEM ORVANE_WARNINGS -Werror)
   add_compile_options(-fsanitize=${ORVANE_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${ORVANE_SANITIZE})
 endif()
