@@ -137,9 +137,9 @@ void ApplySettings(const std::vector<std::string>& texts, const std::u16string& 
   for (std::size_t i = 0; i < assignments.size(); ++i) {
     const auto& a = assignments[i];
     if (devmode::AssignmentHeld(merged, a)) continue;
-    std::cerr << "orvane print: " << texts[i] << " refused: " << a.spec->name << " accepts "
-              << devmode::DescribeAccepted(*a.spec, a.index) << "; it stays "
-              << devmode::FormatField(merged, *a.spec, a.index) << "\n";
+    std::cerr << "orvane print: " << texts[i] << " refused: " << a.field->name << " accepts "
+              << devmode::DescribeAccepted(*a.field, a.index) << "; it stays "
+              << devmode::FormatField(merged, *a.field, a.index) << "\n";
     refused = true;
   }
   if (refused) ExitWith(1);

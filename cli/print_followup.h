@@ -9,7 +9,7 @@
 
 namespace cli {
 
-// The printer's port spec, empty when it cannot be read.
+// The printer's port name, empty when it cannot be read.
 std::string PortOfPrinter(const std::u16string& printer);
 
 // Starts the default device model when it is the printer's port. False with

@@ -41,7 +41,7 @@ devmode::SettingsRecord ReadDefaults(CPrinterDevmode& printer) {
 void Show(const std::string& name) {
   CPrinterDevmode printer(name);
   devmode::SettingsRecord record = ReadDefaults(printer);
-  for (const devmode::FieldSpec& f : devmode::AllFields()) {
+  for (const devmode::FieldDef& f : devmode::AllFields()) {
     if (f.name.starts_with("reserved")) continue;
     bool text = f.type == devmode::FieldType::Name || f.type == devmode::FieldType::WText;
     bool indexed = !text && devmode::FieldElementCount(f.name) > 1;
@@ -85,8 +85,8 @@ void Set(const std::string& name, const std::vector<std::string>& settings) {
   bool refused = false;
   for (const auto& a : assignments) {
     if (devmode::AssignmentHeld(trial, a)) continue;
-    std::cerr << "orvane: " << a.spec->name << " refused the value; it accepts "
-              << devmode::DescribeAccepted(*a.spec, a.index) << "\n";
+    std::cerr << "orvane: " << a.field->name << " refused the value; it accepts "
+              << devmode::DescribeAccepted(*a.field, a.index) << "\n";
     refused = true;
   }
   if (refused) {

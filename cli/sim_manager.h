@@ -15,7 +15,7 @@ struct SimPaths {
 };
 
 SimPaths DefaultSimPaths();
-// The port spec of the default device model: "sim:" and its socket.
+// The port name of the default device model: "sim:" and its socket.
 std::string DefaultSimPort();
 bool IsDefaultSimPort(const std::string& port);
 

@@ -23,7 +23,7 @@ inline constexpr char kHelpFile[] = "orvane-help.html";
 
 struct InstallOptions {
   std::string printer_name = kDefaultPrinterName;
-  std::string port;  // a port spec ("usb:/dev/usb/lp0", "socket:HOST:9100", ...)
+  std::string port;  // a port name ("usb:/dev/usb/lp0", "socket:HOST:9100", ...)
   bool make_default = false;
   bool apply_profile = true;  // restore the shipped profile onto a new printer
 };

@@ -25,7 +25,7 @@ std::optional<std::int64_t> ParseNumber(std::string_view s) {
   return negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
 }
 
-bool FitsType(const FieldSpec& f, std::int64_t v) {
+bool FitsType(const FieldDef& f, std::int64_t v) {
   switch (f.type) {
     case FieldType::U16: return v >= 0 && v <= 0xFFFF;
     case FieldType::I16: return v >= -32768 && v <= 32767;
@@ -36,13 +36,13 @@ bool FitsType(const FieldSpec& f, std::int64_t v) {
   }
 }
 
-std::size_t SlotsPerElement(const FieldSpec& f) { return f.type == FieldType::Rect ? 4 : 1; }
+std::size_t SlotsPerElement(const FieldDef& f) { return f.type == FieldType::Rect ? 4 : 1; }
 
-std::size_t FirstSlot(const FieldSpec& f, std::size_t index) {
+std::size_t FirstSlot(const FieldDef& f, std::size_t index) {
   return (index - f.first_index) * SlotsPerElement(f);
 }
 
-bool IsText(const FieldSpec& f) { return f.type == FieldType::Name || f.type == FieldType::WText; }
+bool IsText(const FieldDef& f) { return f.type == FieldType::Name || f.type == FieldType::WText; }
 
 }  // namespace
 
@@ -66,19 +66,19 @@ std::optional<FieldAssignment> ParseAssignment(std::string_view text, std::strin
   if (count == 0) return fail("unknown settings field: " + std::string(name));
   FieldAssignment a;
   a.index = index;
-  a.spec = FindField(name, index);
-  if (!a.spec) {
+  a.field = FindField(name, index);
+  if (!a.field) {
     return fail(std::string(name) + " has elements 0.." + std::to_string(count - 1));
   }
-  if (IsText(*a.spec)) {
+  if (IsText(*a.field)) {
     a.text = platform::ToWide(value);
     return a;
   }
-  std::size_t want = SlotsPerElement(*a.spec);
+  std::size_t want = SlotsPerElement(*a.field);
   while (a.values.size() < want) {
     std::size_t comma = value.find(',');
     std::optional<std::int64_t> v = ParseNumber(value.substr(0, comma));
-    if (!v || !FitsType(*a.spec, *v))
+    if (!v || !FitsType(*a.field, *v))
       return fail("bad value for " + std::string(name) + ": " + std::string(value));
     a.values.push_back(*v);
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
@@ -91,7 +91,7 @@ std::optional<FieldAssignment> ParseAssignment(std::string_view text, std::strin
 }
 
 void ApplyAssignment(SettingsRecord& record, const FieldAssignment& a) {
-  const FieldSpec& f = *a.spec;
+  const FieldDef& f = *a.field;
   if (f.type == FieldType::Name) {
     record.SetName(f.offset, a.text);
   } else if (f.type == FieldType::WText) {
@@ -106,7 +106,7 @@ void ApplyAssignment(SettingsRecord& record, const FieldAssignment& a) {
 }
 
 bool AssignmentHeld(const SettingsRecord& record, const FieldAssignment& a) {
-  const FieldSpec& f = *a.spec;
+  const FieldDef& f = *a.field;
   if (f.type == FieldType::Name) return record.Name(f.offset) == a.text.substr(0, kNameChars);
   if (f.type == FieldType::WText)
     return record.WText(f.offset, f.count) == a.text.substr(0, f.count);
@@ -121,7 +121,7 @@ bool AssignmentHeld(const SettingsRecord& record, const FieldAssignment& a) {
   return true;
 }
 
-std::string FormatField(const SettingsRecord& record, const FieldSpec& f, std::size_t index) {
+std::string FormatField(const SettingsRecord& record, const FieldDef& f, std::size_t index) {
   if (f.type == FieldType::Name) return platform::ToUtf8(record.Name(f.offset));
   if (f.type == FieldType::WText) return platform::ToUtf8(record.WText(f.offset, f.count));
   std::string out;
@@ -141,7 +141,7 @@ std::string FormatField(const SettingsRecord& record, const FieldSpec& f, std::s
   return out;
 }
 
-std::string DescribeAccepted(const FieldSpec& f, std::size_t index) {
+std::string DescribeAccepted(const FieldDef& f, std::size_t index) {
   auto range = [](std::int64_t lo, std::int64_t hi) {
     return lo == hi ? std::to_string(lo) : std::to_string(lo) + ".." + std::to_string(hi);
   };

@@ -17,7 +17,7 @@
 namespace devmode {
 
 struct FieldAssignment {
-  const FieldSpec* spec = nullptr;
+  const FieldDef* field = nullptr;
   std::size_t index = 0;             // element within the named field
   std::vector<std::int64_t> values;  // one per slot of the element (four for a rect)
   std::u16string text;               // text fields
@@ -33,9 +33,9 @@ void ApplyAssignment(SettingsRecord& record, const FieldAssignment& a);
 bool AssignmentHeld(const SettingsRecord& record, const FieldAssignment& a);
 
 // The element's current value as text ("4", "-15", "100,0,200,1200", "0x20000410").
-std::string FormatField(const SettingsRecord& record, const FieldSpec& f, std::size_t index);
+std::string FormatField(const SettingsRecord& record, const FieldDef& f, std::size_t index);
 
 // What the field accepts, for an error message ("0..5", "-256..256 or 511").
-std::string DescribeAccepted(const FieldSpec& f, std::size_t index);
+std::string DescribeAccepted(const FieldDef& f, std::size_t index);
 
 }  // namespace devmode

@@ -8,7 +8,7 @@ namespace devmode {
 
 void DefaultPictureControls(PictureControls block) {
   for (std::size_t i = 0; i < block.size(); ++i) {
-    const FieldSpec* f = FindField("pictureControls", i);
+    const FieldDef* f = FindField("pictureControls", i);
     block[i] = static_cast<std::int16_t>(f ? f->unset : 0);
   }
 }
@@ -24,7 +24,7 @@ void DefaultColorAdjustment(SettingsRecord& record) {
 bool BuildDefaultSettings(const FormResolver& resolve, SettingsRecord& target,
                           std::u16string_view device_name) {
   target = SettingsRecord(target.form());
-  for (const FieldSpec& f : AllFields()) {
+  for (const FieldDef& f : AllFields()) {
     for (std::size_t s = 0; s < SlotCount(f); ++s) {
       StoreSlot(target.At(SlotOffset(f, s)), f, SlotDefault(f, s));
     }

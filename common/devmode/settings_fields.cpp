@@ -43,20 +43,19 @@ constexpr std::int64_t kHeatFrontLow[] = {20, -15, 0, -15};
 constexpr std::int64_t kHeatFrontHigh[] = {-15, 0, 0, 0};
 constexpr std::int64_t kHeatBack[] = {20, -15, 0, -15, -15, 0, 0, 0};
 
-constexpr FieldSpec Pub(std::string_view n, std::uint16_t o, T t, R r, std::int64_t lo,
-                        std::int64_t hi, std::uint32_t bit, std::span<const std::int64_t> d) {
+constexpr FieldDef Pub(std::string_view n, std::uint16_t o, T t, R r, std::int64_t lo,
+                       std::int64_t hi, std::uint32_t bit, std::span<const std::int64_t> d) {
   return {n, o, t, 1, 0, r, kPublicTier, lo, hi, 0, bit, d};
 }
-constexpr FieldSpec Priv(std::string_view n, std::uint16_t o, T t, std::uint8_t count, R r,
-                         int tier, std::int64_t lo, std::int64_t hi,
-                         std::span<const std::int64_t> d, std::uint8_t first = 0,
-                         std::int64_t unset = 0) {
+constexpr FieldDef Priv(std::string_view n, std::uint16_t o, T t, std::uint8_t count, R r, int tier,
+                        std::int64_t lo, std::int64_t hi, std::span<const std::int64_t> d,
+                        std::uint8_t first = 0, std::int64_t unset = 0) {
   return {n, o, t, count, first, r, static_cast<std::int8_t>(tier), lo, hi, unset, 0, d};
 }
 
 // Ordered by offset. Tiers: the incoming record's version and size decide
 // which of them are considered at all (settings_merge.cpp).
-constexpr FieldSpec kFields[] = {
+constexpr FieldDef kFields[] = {
     Pub("dmDeviceName", off::kDeviceName, T::Name, R::Never, kAny, kAny, 0, kZero),
     Pub("dmSpecVersion", off::kSpecVersion, T::U16, R::Fixed, kAny, kAny, 0, kSpecVersionDefault),
     Pub("dmDriverVersion", off::kDriverVersion, T::U16, R::Fixed, kAny, kAny, 0,
@@ -161,10 +160,10 @@ constexpr FieldSpec kFields[] = {
 
 }  // namespace
 
-std::span<const FieldSpec> AllFields() { return kFields; }
+std::span<const FieldDef> AllFields() { return kFields; }
 
-const FieldSpec* FindField(std::string_view name, std::size_t index) {
-  for (const FieldSpec& f : kFields) {
+const FieldDef* FindField(std::string_view name, std::size_t index) {
+  for (const FieldDef& f : kFields) {
     std::size_t elements = (f.type == T::Name || f.type == T::WText) ? 1 : f.count;
     if (f.name == name && index >= f.first_index && index < f.first_index + elements) return &f;
   }
@@ -173,13 +172,13 @@ const FieldSpec* FindField(std::string_view name, std::size_t index) {
 
 std::size_t FieldElementCount(std::string_view name) {
   std::size_t n = 0;
-  for (const FieldSpec& f : kFields) {
+  for (const FieldDef& f : kFields) {
     if (f.name == name) n += (f.type == T::Name || f.type == T::WText) ? 1 : f.count;
   }
   return n;
 }
 
-std::size_t SlotCount(const FieldSpec& f) {
+std::size_t SlotCount(const FieldDef& f) {
   switch (f.type) {
     case T::Name:
     case T::WText: return 0;
@@ -188,17 +187,17 @@ std::size_t SlotCount(const FieldSpec& f) {
   }
 }
 
-std::size_t SlotWidth(const FieldSpec& f) { return (f.type == T::U16 || f.type == T::I16) ? 2 : 4; }
+std::size_t SlotWidth(const FieldDef& f) { return (f.type == T::U16 || f.type == T::I16) ? 2 : 4; }
 
-std::size_t SlotOffset(const FieldSpec& f, std::size_t slot) {
+std::size_t SlotOffset(const FieldDef& f, std::size_t slot) {
   return f.offset + slot * SlotWidth(f);
 }
 
-bool SlotSigned(const FieldSpec& f) {
+bool SlotSigned(const FieldDef& f) {
   return f.type == T::I16 || f.type == T::I32 || f.type == T::Rect;
 }
 
-std::int64_t LoadSlot(const std::uint8_t* p, const FieldSpec& f) {
+std::int64_t LoadSlot(const std::uint8_t* p, const FieldDef& f) {
   if (SlotWidth(f) == 2) {
     std::uint16_t v = platform::LoadLE16(p);
     return SlotSigned(f) ? std::int64_t{static_cast<std::int16_t>(v)} : std::int64_t{v};
@@ -207,7 +206,7 @@ std::int64_t LoadSlot(const std::uint8_t* p, const FieldSpec& f) {
   return SlotSigned(f) ? std::int64_t{static_cast<std::int32_t>(v)} : std::int64_t{v};
 }
 
-void StoreSlot(std::uint8_t* p, const FieldSpec& f, std::int64_t v) {
+void StoreSlot(std::uint8_t* p, const FieldDef& f, std::int64_t v) {
   if (SlotWidth(f) == 2) {
     platform::StoreLE16(p, static_cast<std::uint16_t>(v));
   } else {
@@ -215,7 +214,7 @@ void StoreSlot(std::uint8_t* p, const FieldSpec& f, std::int64_t v) {
   }
 }
 
-std::int64_t SlotDefault(const FieldSpec& f, std::size_t slot) {
+std::int64_t SlotDefault(const FieldDef& f, std::size_t slot) {
   if (f.defaults.empty()) return 0;
   return slot < f.defaults.size() ? f.defaults[slot] : f.defaults.front();
 }
@@ -228,7 +227,7 @@ bool TrackFormatValid(std::uint32_t word) {
   return true;
 }
 
-bool SlotAccepts(const FieldSpec& f, std::size_t slot, std::int64_t v) {
+bool SlotAccepts(const FieldDef& f, std::size_t slot, std::int64_t v) {
   switch (f.rule) {
     case R::AsIs: return true;
     case R::Range:

@@ -41,7 +41,7 @@ enum class Rule : std::uint8_t {
 
 inline constexpr int kPublicTier = -1;
 
-struct FieldSpec {
+struct FieldDef {
   std::string_view name;
   std::uint16_t offset;  // wide form
   FieldType type;
@@ -56,30 +56,30 @@ struct FieldSpec {
   std::span<const std::int64_t> defaults;  // per element; a single value repeats
 };
 
-std::span<const FieldSpec> AllFields();
+std::span<const FieldDef> AllFields();
 
 // The entry holding element `index` of the named field (arrays that are split
 // across the record, such as resinHeatFront, have two entries); null when the
 // name is unknown or the index is out of range.
-const FieldSpec* FindField(std::string_view name, std::size_t index = 0);
+const FieldDef* FindField(std::string_view name, std::size_t index = 0);
 // Number of elements of the named field across all its entries; 0 if unknown.
 std::size_t FieldElementCount(std::string_view name);
 
 // Scalar slots of a field: a rect has four per element, texts none.
-std::size_t SlotCount(const FieldSpec& f);
-std::size_t SlotWidth(const FieldSpec& f);
-std::size_t SlotOffset(const FieldSpec& f, std::size_t slot);  // wide offset
-bool SlotSigned(const FieldSpec& f);
-std::int64_t LoadSlot(const std::uint8_t* p, const FieldSpec& f);
-void StoreSlot(std::uint8_t* p, const FieldSpec& f, std::int64_t v);
+std::size_t SlotCount(const FieldDef& f);
+std::size_t SlotWidth(const FieldDef& f);
+std::size_t SlotOffset(const FieldDef& f, std::size_t slot);  // wide offset
+bool SlotSigned(const FieldDef& f);
+std::int64_t LoadSlot(const std::uint8_t* p, const FieldDef& f);
+void StoreSlot(std::uint8_t* p, const FieldDef& f, std::int64_t v);
 
 // The default of a scalar slot.
-std::int64_t SlotDefault(const FieldSpec& f, std::size_t slot);
+std::int64_t SlotDefault(const FieldDef& f, std::size_t slot);
 
 // Whether an incoming slot value passes the field's rule on its own (track
 // formats, rect coordinates, ranges). Rules that depend on more than one value
 // (custom pair, paper, paths) answer for the single value's range only.
-bool SlotAccepts(const FieldSpec& f, std::size_t slot, std::int64_t v);
+bool SlotAccepts(const FieldDef& f, std::size_t slot, std::int64_t v);
 
 bool TrackFormatValid(std::uint32_t word);
 

@@ -5,7 +5,7 @@
 namespace devmode {
 
 std::string CheckSettingsInvariants(const SettingsRecord& r) {
-  for (const FieldSpec& f : AllFields()) {
+  for (const FieldDef& f : AllFields()) {
     for (std::size_t s = 0; s < SlotCount(f); ++s) {
       std::int64_t v = LoadSlot(r.At(SlotOffset(f, s)), f);
       bool ok = true;

@@ -68,7 +68,7 @@ void MergePaper(SettingsRecord& t, const IncomingRecord& in, std::uint32_t both_
 void MergePublic(SettingsRecord& t, const IncomingRecord& in) {
   std::uint32_t both = t.U32(off::kFields) & in.fields();
   MergePaper(t, in, both);
-  for (const FieldSpec& f : AllFields()) {
+  for (const FieldDef& f : AllFields()) {
     if (f.rule != Rule::PublicRange || !(both & f.dm_bit)) continue;
     const std::uint8_t* p = in.Field(f.offset, SlotWidth(f));
     if (p && SlotAccepts(f, 0, LoadSlot(p, f))) StoreSlot(t.At(f.offset), f, LoadSlot(p, f));
@@ -76,8 +76,8 @@ void MergePublic(SettingsRecord& t, const IncomingRecord& in) {
 }
 
 void MergeCustomPair(SettingsRecord& t, const IncomingRecord& in) {
-  const FieldSpec* w = FindField("customWidth");
-  const FieldSpec* l = FindField("customLength");
+  const FieldDef* w = FindField("customWidth");
+  const FieldDef* l = FindField("customLength");
   const std::uint8_t* pw = in.Field(w->offset, 4);
   const std::uint8_t* pl = in.Field(l->offset, 4);
   if (!pw || !pl) return;
@@ -92,7 +92,7 @@ void MergeCustomPair(SettingsRecord& t, const IncomingRecord& in) {
   }
 }
 
-void MergePath(SettingsRecord& t, const IncomingRecord& in, const FieldSpec& f) {
+void MergePath(SettingsRecord& t, const IncomingRecord& in, const FieldDef& f) {
   const std::uint8_t* p = in.Field(f.offset, 2 * f.count);
   if (!p || platform::LoadLE16(p) == 0) return;
   std::size_t end = 1;
@@ -103,7 +103,7 @@ void MergePath(SettingsRecord& t, const IncomingRecord& in, const FieldSpec& f) 
   std::copy_n(p, 2 * (end + 1), dst);
 }
 
-void MergeSlots(SettingsRecord& t, const IncomingRecord& in, const FieldSpec& f) {
+void MergeSlots(SettingsRecord& t, const IncomingRecord& in, const FieldDef& f) {
   for (std::size_t s = 0; s < SlotCount(f); ++s) {
     const std::uint8_t* p = in.Field(SlotOffset(f, s), SlotWidth(f));
     if (!p) continue;
@@ -127,7 +127,7 @@ void MergePicture(SettingsRecord& t, const IncomingRecord& in) {
 void MergePrivate(SettingsRecord& t, const IncomingRecord& in) {
   int tier = ReachedTier(in);
   if (tier < 0) return;
-  for (const FieldSpec& f : AllFields()) {
+  for (const FieldDef& f : AllFields()) {
     if (f.tier == kPublicTier || f.tier > tier) continue;
     switch (f.rule) {
       case Rule::AsIs:
@@ -149,7 +149,7 @@ void MergePrivate(SettingsRecord& t, const IncomingRecord& in) {
   // with the front's heat.
   if (tier == kBackHeatTier - 1) {
     for (std::size_t i = 0; i < 8; ++i) {
-      const FieldSpec* front = FindField("resinHeatFront", i);
+      const FieldDef* front = FindField("resinHeatFront", i);
       std::size_t slot = i - front->first_index;
       t.SetI32(off::kResinHeatBack + 4 * i, t.I32(SlotOffset(*front, slot)));
     }
@@ -169,7 +169,7 @@ void WritePictureControls(SettingsRecord& record, ConstPictureControls block) {
 
 void ValidatePictureControls(PictureControls target, ConstPictureControls incoming) {
   for (std::size_t i = 0; i < target.size(); ++i) {
-    const FieldSpec* f = FindField("pictureControls", i);
+    const FieldDef* f = FindField("pictureControls", i);
     if (f && SlotAccepts(*f, i - f->first_index, incoming[i])) target[i] = incoming[i];
   }
 }

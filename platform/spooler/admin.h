@@ -6,7 +6,7 @@
 // Every call returns false (or an empty result) on failure with the last
 // error set: ERROR_INVALID_PARAMETER for an empty or oversized name,
 // ERROR_ALREADY_EXISTS for a second add, ERROR_FILE_NOT_FOUND for an unknown
-// name, ERROR_UNKNOWN_PORT for a port spec of no known kind.
+// name, ERROR_UNKNOWN_PORT for a port name of no known kind.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct MonitorRecord {
   std::vector<std::string> vocabulary;
 };
 
-// A port. The name is the port spec "usb:/dev/usb/lp0", "socket:HOST:PORT",
+// A port. The name is the port name "usb:/dev/usb/lp0", "socket:HOST:PORT",
 // "file:PATH" or "sim:SOCKETPATH"; its kind is the text before the first
 // colon. The language monitor may be empty: jobs then go straight to the
 // port monitor.
@@ -54,7 +54,7 @@ std::optional<PortRecord> FindPort(const std::string& port_name);
 // ERROR_UNKNOWN_PRINTER_DRIVER for a driver that is not installed.
 std::optional<std::string> DriverMonitor(const std::string& driver_name);
 
-// "usb", "socket", "file" or "sim"; empty when the spec has no known kind.
+// "usb", "socket", "file" or "sim"; empty when the name has no known kind.
 std::string PortKind(std::string_view port_name);
 
 // The printer's settings-change counter. SetPrinterW/A levels 2 and 8 bump

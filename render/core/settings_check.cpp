@@ -26,7 +26,7 @@ std::string MergeAndCheck(devmode::Form form, std::span<const std::uint8_t> inco
   // Merging the result onto itself changes nothing but the derived form fields.
   devmode::SettingsRecord again = target;
   if (!devmode::MergeSettings(resolve, again, target.bytes())) return "merge of itself failed";
-  for (const devmode::FieldSpec& f : devmode::AllFields()) {
+  for (const devmode::FieldDef& f : devmode::AllFields()) {
     if (f.rule == devmode::Rule::Derived || f.rule == devmode::Rule::Paper) continue;
     for (std::size_t s = 0; s < devmode::SlotCount(f); ++s) {
       std::size_t at = devmode::SlotOffset(f, s);

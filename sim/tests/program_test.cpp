@@ -78,7 +78,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = testing_support::BuildDir() + "/bin/orvane-printer-sim";
-    if (!std::filesystem::exists(program_)) GTEST_SKIP() << "orvane-printer-sim is not built";
+    ASSERT_TRUE(std::filesystem::exists(program_))
+        << program_ << " missing: build first, and run through ctest (it sets ORVANE_BUILD_DIR)";
   }
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
   std::vector<std::string> Start() const {

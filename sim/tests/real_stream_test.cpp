@@ -48,7 +48,8 @@ class RealStream : public ::testing::Test {
  protected:
   void SetUp() override {
     orvane_ = testing_support::BuildDir() + "/bin/orvane";
-    if (!std::filesystem::exists(orvane_)) GTEST_SKIP() << "orvane is not built";
+    ASSERT_TRUE(std::filesystem::exists(orvane_))
+        << orvane_ << " missing: build first, and run through ctest (it sets ORVANE_BUILD_DIR)";
     std::string error;
     ASSERT_TRUE(WritePng(Ell(), Path("ell.png"), error)) << error;
   }

@@ -29,7 +29,7 @@ TEST(FieldAssign, ParsesNamesIndexesAndValues) {
     EXPECT_EQ(a->values, c.values) << c.text;
     SettingsRecord r(Form::Wide);
     ApplyAssignment(r, *a);
-    EXPECT_EQ(LoadSlot(r.At(c.offset), *a->spec), c.values[0]) << c.text;
+    EXPECT_EQ(LoadSlot(r.At(c.offset), *a->field), c.values[0]) << c.text;
     EXPECT_TRUE(AssignmentHeld(r, *a)) << c.text;
   }
 }
@@ -72,7 +72,7 @@ TEST(FieldAssign, DescribesWhatAFieldAccepts) {
                {"resolutionMode", 0, "0 only"},
                {"modelCaps", 0, "nothing (the field is not taken from a record)"}};
   for (const Case& c : cases) {
-    const FieldSpec* f = FindField(c.name, c.index);
+    const FieldDef* f = FindField(c.name, c.index);
     ASSERT_NE(f, nullptr) << c.name;
     EXPECT_EQ(DescribeAccepted(*f, c.index), c.text);
   }

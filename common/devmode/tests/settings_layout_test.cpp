@@ -25,7 +25,7 @@ TEST(SettingsLayout, NarrowFormMovesOnlyThePublicFields) {
 
 TEST(SettingsLayout, FieldTableIsOrderedAndNonOverlapping) {
   std::size_t end = 0;
-  for (const FieldSpec& f : AllFields()) {
+  for (const FieldDef& f : AllFields()) {
     std::size_t size =
         SlotCount(f) ? SlotCount(f) * SlotWidth(f) : (f.type == FieldType::Name ? 64 : 2 * f.count);
     EXPECT_GE(f.offset, end) << f.name;

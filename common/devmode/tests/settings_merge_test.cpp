@@ -93,8 +93,8 @@ TEST_P(MergeRule, EachFieldIsTakenOnlyWhenValid) {
     SettingsRecord out = Merged(in);
     EXPECT_EQ(AssignmentHeld(out, *a), row.taken) << row.assignment;
     if (!row.taken) {
-      EXPECT_EQ(FormatField(out, *a->spec, a->index),
-                FormatField(Defaults(GetParam()), *a->spec, a->index))
+      EXPECT_EQ(FormatField(out, *a->field, a->index),
+                FormatField(Defaults(GetParam()), *a->field, a->index))
           << row.assignment;
     }
   }

@@ -43,7 +43,7 @@ inline SettingsRecord With(std::initializer_list<const char*> assignments, Form 
 }
 
 inline std::string Get(const SettingsRecord& r, std::string_view name, std::size_t index = 0) {
-  const FieldSpec* f = FindField(name, index);
+  const FieldDef* f = FindField(name, index);
   if (!f) throw std::runtime_error("no field " + std::string(name));
   return FormatField(r, *f, index);
 }
