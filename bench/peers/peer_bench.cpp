@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "render/raster/line_renderer.h"
-#include "render/raster/record_merger.h"
 #include "render/raster/tables.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
@@ -38,38 +37,21 @@ void CountSides(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Records go into one buffer reserved up front, as the panel stream does.
-class RecordBuffer final : public render::ByteSink {
- public:
-  RecordBuffer() : bytes_(static_cast<std::size_t>(kCardLines) * render::kRecordSize) {}
-  bool Append(std::span<const std::uint8_t> chunk) override {
-    std::memcpy(bytes_.data() + used_, chunk.data(), chunk.size());
-    used_ += chunk.size();
-    return true;
-  }
-  std::size_t TakeUsed() { return std::exchange(used_, 0); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t used_ = 0;
-};
-
 enum OurPath { kMatrix = 0, kDiffusion = 1, kDyeSub = 2 };
 
 // One side as the driver renders a panel (see SideRender).
 struct OurSide {
   explicit OurSide(OurPath path)
-      : page(buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115)), side(buffers, page) {}
+      : page(buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115)),
+        side(buffers, page, kCardLines) {}
 
   std::size_t Render(const std::vector<std::uint32_t>& card) {
-    side.Run(card.data(), kCardPixels, kCardLines, out);
-    return out.TakeUsed();
+    return side.Run(card.data(), kCardPixels, kCardLines);
   }
 
   render::testing::PageBuffers buffers;
   render::RasterPage page;
   render::testing::SideRender side;
-  RecordBuffer out;
 };
 
 void BM_Ours(benchmark::State& state, OurPath path) {

@@ -4,13 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "render/raster/line_renderer.h"
-#include "render/raster/record_merger.h"
 #include "render/raster/tests/page_buffers.h"
 #include "render/raster/tests/sample_card.h"
 #include "render/raster/tests/side_render.h"
@@ -29,23 +26,6 @@ const std::vector<std::uint32_t>& Surface(int card) {
                                                      render::testing::UniformCard(0x000000)};
   return cards[card];
 }
-
-// Appends into memory reserved up front, as a panel stream fills its chunks.
-class StreamSink final : public render::ByteSink {
- public:
-  StreamSink() : bytes_(kCardLines * render::kRecordSize) {}
-  bool Append(std::span<const std::uint8_t> chunk) override {
-    std::memcpy(bytes_.data() + used_, chunk.data(), chunk.size());
-    used_ += chunk.size();
-    return true;
-  }
-  void Reset() { used_ = 0; }
-  std::size_t used() const { return used_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t used_ = 0;
-};
 
 // Fastest of a few plain copies of a surface, in microseconds: the memory
 // bound a side cannot beat.
@@ -68,16 +48,15 @@ void BM_Side(benchmark::State& state, Path path) {
   const std::vector<std::uint32_t>& surface = Surface(static_cast<int>(state.range(0)));
   render::testing::PageBuffers buffers;
   const render::RasterPage page = buffers.Page(path == kDyeSub ? 5 : 1, path == kDiffusion, 115);
-  StreamSink sink;
-  render::testing::SideRender side(buffers, page);
+  render::testing::SideRender side(buffers, page, kCardLines);
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    sink.Reset();
-    side.Run(surface.data(), kCardPixels, kCardLines, sink);
-    benchmark::DoNotOptimize(sink.used());
+    bytes = side.Run(surface.data(), kCardPixels, kCardLines);
+    benchmark::DoNotOptimize(bytes);
   }
   state.counters["sides/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["stream KiB"] = static_cast<double>(sink.used()) / 1024.0;
+  state.counters["stream KiB"] = static_cast<double>(bytes) / 1024.0;
   state.counters["memcpy us"] = MemcpyMicros(surface);
 }
 

@@ -47,6 +47,17 @@ std::vector<BYTE> Data(const std::string& printer, const char16_t* value) {
 
 class InstallerTest : public ::testing::Test {
  protected:
+  // Printers A and B, each on a file port of its own; A comes first.
+  void InstallAAndB() {
+    std::string error;
+    ASSERT_TRUE(
+        install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr, &error))
+        << error;
+    ASSERT_TRUE(
+        install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr, &error))
+        << error;
+  }
+
   testing_support::TempHome home_;
 };
 
@@ -73,13 +84,8 @@ TEST_F(InstallerTest, InstallsAUsablePrinterAndAgainChangesNothing) {
 }
 
 TEST_F(InstallerTest, ASecondPrinterTakesTheDefaultOnlyWhenAsked) {
+  ASSERT_NO_FATAL_FAILURE(InstallAAndB());
   std::string error;
-  ASSERT_TRUE(
-      install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr, &error))
-      << error;
-  ASSERT_TRUE(
-      install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr, &error))
-      << error;
   EXPECT_EQ(DefaultPrinter(), "A");
   auto o = Options("B", "file:/tmp/b.prn");
   o.make_default = true;
@@ -88,13 +94,8 @@ TEST_F(InstallerTest, ASecondPrinterTakesTheDefaultOnlyWhenAsked) {
 }
 
 TEST_F(InstallerTest, UninstallRemovesOnlyThatPrinterAndItsUnsharedPort) {
+  ASSERT_NO_FATAL_FAILURE(InstallAAndB());
   std::string error;
-  ASSERT_TRUE(
-      install::InstallPrinter(BuildTree(), Options("A", "file:/tmp/a.prn"), nullptr, &error))
-      << error;
-  ASSERT_TRUE(
-      install::InstallPrinter(BuildTree(), Options("B", "file:/tmp/b.prn"), nullptr, &error))
-      << error;
   ASSERT_TRUE(install::UninstallPrinter("A", &error)) << error;
   EXPECT_TRUE(Data("A", u"FormsSize").empty());
   EXPECT_FALSE(Data("B", u"FormsSize").empty());
