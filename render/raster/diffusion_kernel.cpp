@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/raster/error_share.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
@@ -46,12 +50,32 @@ struct DiffusionDots {
   std::uint8_t nextDot[kMaxLinePixels];
 };
 
-// A line's inks, 0 (white) after its end; one pass the compiler vectorises
-// rather than an ink per pixel on the serial loop.
+// A line's inks, 0 (white) after its end; one pass ahead of the serial loop
+// rather than an ink per pixel on it.
 struct Inks {
   std::uint8_t ink[kMaxLinePixels + 8];
   explicit Inks(const Line& line) {
-    for (int i = 0; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(line.pixels[i]));
+    const std::uint32_t* pixels = line.pixels;
+    int i = 0;
+#if defined(__SSE2__)
+    // Ink() eight pixels a step: red and blue weighted by one multiply-add
+    // of the even bytes, green by one of the odd bytes.
+    const __m128i bytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i redBlue = _mm_set1_epi32(28 << 16 | 77), green = _mm_set1_epi32(151);
+    const auto luminance = [&](const std::uint32_t* p) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i even = _mm_and_si128(four, bytes);
+      const __m128i odd = _mm_and_si128(_mm_srli_epi32(four, 8), bytes);
+      return _mm_srli_epi32(
+          _mm_add_epi32(_mm_madd_epi16(even, redBlue), _mm_madd_epi16(odd, green)), 8);
+    };
+    for (; i + 8 <= line.n; i += 8) {
+      const __m128i lum = _mm_packs_epi32(luminance(pixels + i), luminance(pixels + i + 4));
+      const __m128i inks = _mm_sub_epi16(_mm_set1_epi16(255), lum);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(ink + i), _mm_packus_epi16(inks, inks));
+    }
+#endif
+    for (; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(pixels[i]));
     std::memset(ink + line.n, 0, 8);
   }
 };
@@ -60,6 +84,22 @@ struct Inks {
 inline std::int16_t NextA(const std::int16_t* b, const std::int16_t* d, int j) {
   return static_cast<std::int16_t>(b[j] + 3 * d[j - 2] + 5 * d[j - 1] + 7 * d[j] + 5 * d[j + 1] +
                                    3 * d[j + 2]);
+}
+
+// Eight 16-bit entries as one vector; unsigned, so sums wrap as the rows do.
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+
+inline Lanes Load8(const std::int16_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// NextA for the eight entries from j.
+inline void NextA8(const std::int16_t* b, const std::int16_t* d, std::int16_t* next, int j) {
+  const Lanes sum = Load8(b + j) + 3 * (Load8(d + j - 2) + Load8(d + j + 2)) +
+                    5 * (Load8(d + j - 1) + Load8(d + j + 1)) + 7 * Load8(d + j);
+  std::memcpy(next + j, &sum, sizeof sum);
 }
 
 // Decides one line's dots in steps of one pixel (or eight white ones), so a
@@ -216,7 +256,8 @@ void DecidePair(const Line& first, const Line& second, const std::int16_t* a, co
       } else if (!whiteTwo) {
         for (int k = 0; k < 8; ++k) two.Slow();
       }
-      for (; ready < block + 6; ++ready) next[ready] = NextA(b, d, ready);
+      NextA8(b, d, next, block - 2);
+      ready = block + 6;
     }
   }
   while (!one.done()) one.Step();

@@ -216,7 +216,7 @@ std::vector<std::uint32_t> MixedPage(int width, int lines) {
       seed = seed * 1664525u + 1013904223u;
       std::uint32_t& p = page[static_cast<std::size_t>(y) * width + x];
       const int band = (x / 40 + y / 25) % 6;
-      if (band == 0) p = seed >> 8;                             // colour noise
+      if (band == 0) p = seed;  // colour noise; the unused top byte too
       if (band == 1) p = (seed >> 28) < 3 ? kBlack : kWhite;    // sparse dots
       if (band == 2) p = kBlack;                                // solid
       if (band == 3) p = testing::Grey((x * 7 + y * 3) % 256);  // ramps
