@@ -95,11 +95,12 @@ inline Lanes Load8(const std::int16_t* p) {
   return v;
 }
 
+inline void Store8(std::int16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
 // NextA for the eight entries from j.
-inline void NextA8(const std::int16_t* b, const std::int16_t* d, std::int16_t* next, int j) {
-  const Lanes sum = Load8(b + j) + 3 * (Load8(d + j - 2) + Load8(d + j + 2)) +
-                    5 * (Load8(d + j - 1) + Load8(d + j + 1)) + 7 * Load8(d + j);
-  std::memcpy(next + j, &sum, sizeof sum);
+inline Lanes NextA8(const std::int16_t* b, const std::int16_t* d, int j) {
+  return Load8(b + j) + 3 * (Load8(d + j - 2) + Load8(d + j + 2)) +
+         5 * (Load8(d + j - 1) + Load8(d + j + 1)) + 7 * Load8(d + j);
 }
 
 // Decides one line's dots in steps of one pixel (or eight white ones), so a
@@ -175,7 +176,14 @@ class DotDecider {
 
 void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int16_t* b) {
   const std::int16_t* d = dPadded + 2;
-  for (int j = 0; j < n; ++j) {
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const Lanes nextB = Load8(d + j - 2) + Load8(d + j + 2) +
+                        3 * (Load8(d + j - 1) + Load8(d + j + 1)) + 5 * Load8(d + j);
+    Store8(a + j, NextA8(b, d, j));
+    Store8(b + j, nextB);
+  }
+  for (; j < n; ++j) {
     a[j] = NextA(b, d, j);
     b[j] = static_cast<std::int16_t>(d[j - 2] + 3 * d[j - 1] + 5 * d[j] + 3 * d[j + 1] + d[j + 2]);
   }
@@ -193,11 +201,14 @@ void SpreadErrors(int n, const std::int16_t* dPadded, std::int16_t* a, std::int1
 // True when a white line meets errors that all share to 0: every pixel
 // then leaves D = 0 and none is a dot (most white lines above any ink).
 bool Quiet(const std::uint8_t* ink, const std::int16_t* a, int n) {
-  for (int j = 0; j < n; j += 8) {  // ink is zero past the line
-    if (!AllZero(ink + j, 8)) return false;
-    unsigned loud = 0;
-    for (int k = j; k < std::min(j + 8, n); ++k) loud |= static_cast<unsigned>(a[k] + 47) > 94u;
-    if (loud) return false;
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const auto loud = (Load8(a + j) + 47) > 94;  // an error beyond -47..47
+    if (!AllZero(ink + j, 8) || !AllZero(&loud, sizeof loud)) return false;
+  }
+  if (!AllZero(ink + j, 8)) return false;  // ink is zero past the line
+  for (; j < n; ++j) {
+    if (static_cast<unsigned>(a[j] + 47) > 94u) return false;
   }
   return true;
 }
@@ -256,7 +267,7 @@ void DecidePair(const Line& first, const Line& second, const std::int16_t* a, co
       } else if (!whiteTwo) {
         for (int k = 0; k < 8; ++k) two.Slow();
       }
-      NextA8(b, d, next, block - 2);
+      Store8(next + block - 2, NextA8(b, d, block - 2));
       ready = block + 6;
     }
   }
