@@ -144,21 +144,16 @@ class DotDecider {
     const int i = i_;
     const int inkHere = ink_[i];
     const int inkNext = ink_[i + 1];
-    // D = ink + q, less 255 for a dot; the next error is a[i + 1] + 5 D[i-1]
-    // + 7 D. Both outcomes are divided at once to keep the serial step short;
-    // inside the line the sums stay well within 16 bits, at its end the
-    // margin may not, so only there they wrap as the rows do.
+    // A dot takes 255 of ink + q, and D is what stays; the next error is
+    // a[i + 1] + 5 D[i-1] + 7 D. At the line's end the margin may leave
+    // 16 bits, so there it wraps as the rows do.
     const int c = inkHere + q_;
-    const int base = a_[i + 1] + 5 * d1_ + 7 * c;
     const bool dot = c > 127;
-    const int di = c - (dot ? 255 : 0);
+    const int di = dot ? c - 255 : c;
+    const int error = a_[i + 1] + 5 * d1_ + 7 * di;
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
-    if (kInside || i + 1 < n_) {
-      q_ = dot ? ErrorShare(base - 7 * 255) : ErrorShare(base);
-    } else {
-      q_ = static_cast<std::int16_t>(dot ? base - 7 * 255 : base) / 48;
-    }
+    q_ = (kInside || i + 1 < n_ ? error : static_cast<std::int16_t>(error)) / 48;
     out_.dot[i] = dot;
     out_.nextDot[i] = (dot ? inkNext : inkHere) + q_ >= 128;
     i_ = i + 1;
