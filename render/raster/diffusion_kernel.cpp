@@ -10,7 +10,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/raster/error_share.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
 #include "render/raster/resin_common.h"

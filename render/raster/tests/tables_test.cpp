@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "render/raster/error_share.h"
-
 namespace render {
 namespace {
 
@@ -56,15 +54,6 @@ TEST(LuminanceTables, HoldTheThreeWeightsAndMatchInk) {
   EXPECT_EQ(Ink(0x0000FF), 179);
   EXPECT_EQ(Ink(0xFF0000), 228);
   EXPECT_EQ(Ink(0xF7F7F7), 8);
-}
-
-TEST(ErrorShare, TruncatesTowardZeroForEverySixteenBitErrorAndBeyond) {
-  for (int error = -32768; error <= 32767; ++error) {
-    ASSERT_EQ(kernels::ErrorShare(error), error / 48) << error;
-  }
-  for (int error : {-40000, -32769, 32768, 40000, -1000000, 1000000}) {
-    EXPECT_EQ(kernels::ErrorShare(error), error / 48) << error;
-  }
 }
 
 }  // namespace
