@@ -336,7 +336,8 @@ void AddPrintCommand(CLI::App& app) {
   cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
   cmd->add_option("--printer", o->printer, "Printer (default: the default printer)");
   cmd->add_option("--pages", o->pages, "PDF pages for the front and back: FRONT[,BACK]");
-  cmd->add_option("--set", o->sets, "Settings field NAME[.INDEX]=VALUE (repeatable)");
+  cmd->add_option("--set", o->sets, "Settings field NAME[.INDEX]=VALUE (repeatable)")
+      ->allow_extra_args(false);
   cmd->add_option("--ribbon", o->ribbon, "K, K-premium, colored, metallic, KO or BO (or 0-5)");
   cmd->add_option("--copies", o->copies, "Copies of the card")->check(CLI::Range(1, 10000));
   cmd->add_flag("--landscape", o->landscape, "Landscape card");
@@ -347,7 +348,8 @@ void AddPrintCommand(CLI::App& app) {
   cmd->add_option("--track3", o->tracks[2], "Magnetic track 3 text");
   cmd->add_option("--passthrough", o->passthrough,
                   "Send this file through the pass-through escape");
-  cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)");
+  cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)")
+      ->allow_extra_args(false);
   cmd->callback([o] { Print(*o); });
 }
 

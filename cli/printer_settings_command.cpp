@@ -124,7 +124,8 @@ void AddPrinterSettingsCommand(CLI::App& app) {
   set->add_option("PRINTER", *set_name, "Printer name")->required();
   set->add_option("--set", *settings,
                   "NAME[.INDEX]=VALUE, e.g. ribbonType=4 or resinHeatFront.2=95")
-      ->required();
+      ->required()
+      ->allow_extra_args(false);
   set->callback([set_name, settings] { Set(*set_name, *settings); });
 }
 

@@ -87,8 +87,10 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   const std::string single = Read(out_);
   EXPECT_GT(Blocks(single), 2) << "not a card stream";
 
-  const Outcome two = Print(
-      {"--to-file", out_, "--track2", "123", kImages + "/red_blue.png", kImages + "/red_blue.jpg"});
+  // Repeatable options take one value each, so both images stay images.
+  const Outcome two =
+      Print({"--to-file", out_, "--track2", "123", "--set", "dmCopies=1", "--text", "40,40,14,Name",
+             kImages + "/red_blue.png", kImages + "/red_blue.jpg"});
   ASSERT_EQ(two.status, 0) << two.err;
   const std::string both = Read(out_);
   EXPECT_GT(Blocks(both), Blocks(single));
