@@ -302,6 +302,7 @@ void Print(const PrintOptions& o) {
 
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
+  const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
   auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
   if (!dc)
     Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
@@ -321,7 +322,8 @@ void Print(const PrintOptions& o) {
   if (o.to_file.empty()) {
     const DWORD job = dc->job_id();
     dc.reset();
-    if (int status = FollowQueuedCard(name, job, !o.no_wait); status != 0) ExitWith(status);
+    if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
+      ExitWith(status);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "cli/job_progress.h"
@@ -14,23 +16,32 @@
 #include "platform/spooler/spooler.h"
 
 namespace cli {
+
+namespace fs = std::filesystem;
+
 namespace {
 
-// The newest card's picture files in the model's output folder.
-std::vector<std::string> NewestCardFiles(const std::string& out_dir) {
-  namespace fs = std::filesystem;
+// The card number in a picture file's name ("card-0012-front.png" is 12),
+// 0 for other files.
+int CardNumber(const std::string& name) {
+  if (name.rfind("card-", 0) != 0) return 0;
+  int number = 0;
+  for (std::size_t i = 5; i < name.size() && i < 14 && name[i] >= '0' && name[i] <= '9'; ++i)
+    number = number * 10 + (name[i] - '0');
+  return number;
+}
+
+// The picture files of the cards numbered above `after`, in card order.
+std::vector<std::string> CardFilesAfter(const std::string& out_dir, int after) {
   std::error_code ec;
-  std::vector<std::string> names;
+  std::vector<std::pair<int, std::string>> found;
   for (const auto& entry : fs::directory_iterator(out_dir, ec)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("card-", 0) == 0) names.push_back(name);
+    if (int n = CardNumber(name); n > after) found.emplace_back(n, out_dir + "/" + name);
   }
-  if (names.empty()) return {};
-  std::sort(names.begin(), names.end());
-  const std::string card = names.back().substr(0, 9);  // "card-NNNN"
+  std::sort(found.begin(), found.end());
   std::vector<std::string> files;
-  for (const auto& n : names)
-    if (n.rfind(card, 0) == 0) files.push_back(out_dir + "/" + n);
+  for (auto& f : found) files.push_back(std::move(f.second));
   return files;
 }
 
@@ -56,7 +67,16 @@ bool EnsurePrinterReachable(const std::u16string& printer, std::string* error) {
   return StartSim(install::PathsFromRunningProgram(), DefaultSimPaths(), error);
 }
 
-int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait) {
+int NewestSimCard(const std::u16string& printer) {
+  if (!IsDefaultSimPort(PortOfPrinter(printer))) return 0;
+  std::error_code ec;
+  int newest = 0;
+  for (const auto& entry : fs::directory_iterator(DefaultSimPaths().out, ec))
+    newest = std::max(newest, CardNumber(entry.path().filename().string()));
+  return newest;
+}
+
+int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before) {
   const std::string name = platform::ToUtf8(printer);
   if (!wait) {
     std::cout << "Queued job " << job_id << " on \"" << name << "\"\n";
@@ -70,11 +90,18 @@ int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait) {
     case JobOutcome::kFailed: return 1;
     case JobOutcome::kDone: break;
   }
-  std::cout << "Card printed on \"" << name << "\"\n";
-  if (IsDefaultSimPort(PortOfPrinter(printer))) {
-    for (const auto& file : NewestCardFiles(DefaultSimPaths().out))
-      std::cout << "  " << file << "\n";
+  if (!IsDefaultSimPort(PortOfPrinter(printer))) {
+    std::cout << "Card printed on \"" << name << "\"\n";
+    return 0;
   }
+  const std::vector<std::string> files = CardFilesAfter(DefaultSimPaths().out, cards_before);
+  std::set<int> cards;
+  for (const auto& file : files) cards.insert(CardNumber(fs::path(file).filename().string()));
+  if (cards.size() > 1)
+    std::cout << cards.size() << " cards printed on \"" << name << "\"\n";
+  else
+    std::cout << "Card printed on \"" << name << "\"\n";
+  for (const auto& file : files) std::cout << "  " << file << "\n";
   return 0;
 }
 

@@ -16,9 +16,14 @@ std::string PortOfPrinter(const std::u16string& printer);
 // a message when it cannot be started.
 bool EnsurePrinterReachable(const std::u16string& printer, std::string* error);
 
-// Follows a queued job. Without `wait` it only says the job is queued.
-// Returns the exit status: 0 once the card is out, 1 when the job could not
-// be sent, 130 when it was cancelled.
-int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait);
+// The number of the device model's newest card picture when it is the
+// printer's port, else 0; taken before a job so that its cards can be told.
+int NewestSimCard(const std::u16string& printer);
+
+// Follows a queued job. Without `wait` it only says the job is queued. Once
+// the cards are out it lists the device model's pictures of every card
+// numbered above `cards_before`. Returns the exit status: 0 once the cards
+// are out, 1 when the job could not be sent, 130 when it was cancelled.
+int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before);
 
 }  // namespace cli

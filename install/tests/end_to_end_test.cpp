@@ -75,12 +75,20 @@ TEST_P(EndToEnd, InstallPrintStatusUninstall) {
   EXPECT_NE(status.output.find("\"CardCount\":\"1\""), std::string::npos) << status.output;
   EXPECT_NE(status.output.find("\"PrinterError\":\"1\""), std::string::npos) << status.output;
 
-  // A second run installs nothing and prints a second card.
+  // A second run installs nothing; two copies come out as cards 2 and 3,
+  // and the command lists the pictures of both and of no earlier card.
   ProgramRun again = Orvane({"install"});
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_NE(again.output.find("Already installed"), std::string::npos) << again.output;
-  ASSERT_EQ(Orvane({"print", Badge("badge-front.png")}).status, 0);
-  EXPECT_TRUE(fs::exists(Out("card-0002-front.png")));
+  ProgramRun copies = Orvane({"print", "--copies", "2", Badge("badge-front.png")});
+  ASSERT_EQ(copies.status, 0) << copies.output;
+  EXPECT_NE(copies.output.find("2 cards printed on \"Orvane\""), std::string::npos)
+      << copies.output;
+  for (const char* file : {"card-0002-front.png", "card-0003-front.png"}) {
+    EXPECT_TRUE(fs::exists(Out(file))) << file;
+    EXPECT_NE(copies.output.find(Out(file)), std::string::npos) << copies.output;
+  }
+  EXPECT_EQ(copies.output.find("card-0001"), std::string::npos) << copies.output;
   EXPECT_FALSE(fs::exists(Out("card-0002-back.png")));
 
   ASSERT_EQ(Orvane({"uninstall", "--printer", "Orvane"}).status, 0);
