@@ -19,6 +19,7 @@
 
 #include "cli/commands.h"
 #include "cli/print_followup.h"
+#include "cli/spooler_access.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
 #include "install/installer.h"
@@ -184,19 +185,14 @@ class TemporaryPrinter {
   std::optional<std::string> old_home_;
 };
 
-bool AnyPrinterInstalled() {
-  DWORD needed = 0, returned = 0;
-  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned);
-  return needed > 0;
-}
-
 std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary) {
   if (!o.printer.empty()) return platform::ToWide(o.printer);
   WCHAR name[256] = {};
   DWORD size = 256;
   if (GetDefaultPrinterW(name, &size)) return name;
   if (AnyPrinterInstalled()) Stop("there is no default printer; choose one with --printer");
-  if (o.to_file.empty()) Stop("no printer is installed; --to-file prints without one");
+  if (o.to_file.empty())
+    Stop("no printer is installed; `orvane install` installs one, --to-file prints without one");
   return temporary.Create();
 }
 

@@ -22,13 +22,21 @@ void RequireStore() {
   if (!platform::store::Db()) Fail(platform::store::Problem());
 }
 
+bool AnyPrinterInstalled() {
+  DWORD needed = 0, returned = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned);
+  return needed > 0;
+}
+
 std::string PrinterOrDefault(const std::string& name) {
   if (!name.empty()) return name;
   RequireStore();
   DWORD size = 0;
   GetDefaultPrinterW(nullptr, &size);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (!AnyPrinterInstalled()) Fail("no printer is installed; `orvane install` installs one");
     Fail("no default printer; name one with --printer");
+  }
   std::vector<WCHAR> buffer(size);
   if (!GetDefaultPrinterW(buffer.data(), &size)) Fail("cannot read the default printer");
   return platform::ToUtf8(buffer.data());

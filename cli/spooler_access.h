@@ -13,6 +13,8 @@ namespace cli {
 [[noreturn]] void Fail(const std::string& message);
 // Ends with the store's own message when the state cannot be opened.
 void RequireStore();
+// Whether the spooler holds any printer at all.
+bool AnyPrinterInstalled();
 // The named printer, or the default printer when name is empty.
 std::string PrinterOrDefault(const std::string& name);
 

@@ -113,6 +113,17 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   EXPECT_NE(named, single);
 }
 
+TEST_F(PrintCommandTest, WithoutAPrinterCommandsSayHowToInstallOne) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"print", kImages + "/red_blue.png"}, {"status"}, {"jobs"}}) {
+    const Outcome run = Orvane(args);
+    EXPECT_EQ(run.status, 1) << args[0] << ": " << run.err;
+    EXPECT_NE(run.err.find("no printer is installed; `orvane install` installs one"),
+              std::string::npos)
+        << args[0] << ": " << run.err;
+  }
+}
+
 TEST_F(PrintCommandTest, UsesTheChosenPrinterAndSendsPassThroughData) {
   const Outcome install =
       Orvane({"install", "--printer", "Desk", "--port", "file:" + home_.path() + "/desk.out"});
