@@ -226,34 +226,41 @@ std::vector<std::uint32_t> MixedPage(int width, int lines) {
   return page;
 }
 
-// Renders a page with the fast renderer and the step-by-step one side by
-// side and stops at the first line where records, history or errors differ.
+// The reference's error row as the renderer stores it.
+std::vector<std::uint8_t> RowBytes(const std::vector<std::int16_t>& row) {
+  std::vector<std::uint8_t> bytes(row.size() * 2);
+  std::memcpy(bytes.data(), row.data(), bytes.size());
+  return bytes;
+}
+
+// Renders a page with the fast renderer, a line at a time or two at a time
+// (a last odd line alone), beside the step-by-step one and stops at the
+// first line where records, history or error rows differ.
 void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines,
-                            int ribbon, bool diffusion, int leftDot) {
+                            int ribbon, bool diffusion, int leftDot, bool pairs = false) {
   PageBuffers buffers;
   LineRenderer renderer;
   ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
-  testing::ReferencePage reference;
-  reference.ribbon = ribbon;
-  reference.diffusion = diffusion;
-  reference.leftDot = leftDot;
-  std::array<std::uint8_t, kRecordSize> expected{};
-  for (int y = 0; y < lines; ++y) {
-    const std::uint32_t* line = page.data() + static_cast<std::size_t>(y) * width;
-    renderer.Render({line, static_cast<std::size_t>(width)}, y, buffers.first);
-    reference.Render(line, width, y, expected);
-    ASSERT_EQ(buffers.first, expected)
-        << "ribbon " << ribbon << " diffusion " << diffusion << " line " << y;
-    ASSERT_TRUE(
-        std::equal(reference.history.begin(), reference.history.end(), buffers.history.begin()))
-        << "history, ribbon " << ribbon << " line " << y;
-    if (!diffusion) continue;
-    for (int e = 0; e < 676; ++e) {
-      ASSERT_EQ(buffers.ErrorA(e), reference.a[e]) << "row A entry " << e << " line " << y;
-      std::int16_t bValue;
-      std::memcpy(&bValue, buffers.errorB.data() + 2 * e, 2);
-      ASSERT_EQ(bValue, reference.b[e]) << "row B entry " << e << " line " << y;
+  testing::ReferencePage reference{ribbon, diffusion, leftDot};
+  std::array<std::uint8_t, kRecordSize> expected{}, expectedSecond{};
+  auto line = [&](int y) { return page.data() + static_cast<std::size_t>(y) * width; };
+  const auto w = static_cast<std::size_t>(width);
+  const std::string what = "ribbon " + std::to_string(ribbon) + " diffusion " +
+                           std::to_string(diffusion) + " width " + std::to_string(width) + " line ";
+  for (int y = 0; y < lines; y += pairs ? 2 : 1) {
+    reference.Render(line(y), width, y, expected);
+    if (!pairs || y + 1 == lines) {
+      renderer.Render({line(y), w}, y, buffers.first);
+    } else {
+      renderer.RenderPair({line(y), w}, {line(y + 1), w}, y, buffers.first, buffers.second);
+      reference.Render(line(y + 1), width, y + 1, expectedSecond);
+      ASSERT_EQ(buffers.second, expectedSecond) << what << y + 1;
     }
+    ASSERT_EQ(buffers.first, expected) << what << y;
+    ASSERT_EQ(buffers.history, reference.history) << what << y;
+    if (!diffusion) continue;
+    ASSERT_EQ(buffers.errorA, RowBytes(reference.a)) << what << y;
+    ASSERT_EQ(buffers.errorB, RowBytes(reference.b)) << what << y;
   }
 }
 
@@ -285,43 +292,6 @@ TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
   }
 }
 
-// The reference's error row as the renderer stores it.
-std::vector<std::uint8_t> RowBytes(const std::vector<std::int16_t>& row) {
-  std::vector<std::uint8_t> bytes(row.size() * 2);
-  std::memcpy(bytes.data(), row.data(), bytes.size());
-  return bytes;
-}
-
-// Renders a page two lines at a time (a last odd line alone) and holds
-// both records and the rows after each pair to the step-by-step renderer.
-void ExpectPairsSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines,
-                                 int ribbon, bool diffusion, int leftDot) {
-  PageBuffers buffers;
-  LineRenderer renderer;
-  ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
-  testing::ReferencePage reference{ribbon, diffusion, leftDot};
-  std::array<std::uint8_t, kRecordSize> expected{}, expectedSecond{};
-  auto line = [&](int y) { return page.data() + static_cast<std::size_t>(y) * width; };
-  const auto w = static_cast<std::size_t>(width);
-  const std::string what =
-      "ribbon " + std::to_string(ribbon) + " width " + std::to_string(width) + " line ";
-  for (int y = 0; y < lines; y += 2) {
-    reference.Render(line(y), width, y, expected);
-    if (y + 1 == lines) {
-      renderer.Render({line(y), w}, y, buffers.first);
-    } else {
-      renderer.RenderPair({line(y), w}, {line(y + 1), w}, y, buffers.first, buffers.second);
-      reference.Render(line(y + 1), width, y + 1, expectedSecond);
-      ASSERT_EQ(buffers.second, expectedSecond) << what << y + 1;
-    }
-    ASSERT_EQ(buffers.first, expected) << what << y;
-    ASSERT_EQ(buffers.history, reference.history) << what << y;
-    if (!diffusion) continue;
-    ASSERT_EQ(buffers.errorA, RowBytes(reference.a)) << what << y;
-    ASSERT_EQ(buffers.errorB, RowBytes(reference.b)) << what << y;
-  }
-}
-
 TEST(LineRenderer, PairsMatchTheStepByStepAlgorithm) {
   // Widths around the trailing line's lag (two blocks of eight) and the
   // end of a block; the methods without diffusion render pairs one by one.
@@ -339,11 +309,13 @@ TEST(LineRenderer, PairsMatchTheStepByStepAlgorithm) {
        {1, 0, 115, 634},
        {5, 0, 115, 634}}};  // ribbon, diffusion, leftDot, width
   for (const auto& [ribbon, diffusion, leftDot, width] : cases) {
-    ExpectPairsSameAsStepByStep(MixedPage(width, 121), width, 121, ribbon, diffusion != 0, leftDot);
+    ExpectSameAsStepByStep(MixedPage(width, 121), width, 121, ribbon, diffusion != 0, leftDot,
+                           true);
   }
   const auto card = testing::RealisticCard();
   for (int ribbon : {1, 3}) {
-    ExpectPairsSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, ribbon, true, 115);
+    ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, ribbon, true, 115,
+                           true);
   }
 }
 
