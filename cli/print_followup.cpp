@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -31,8 +30,9 @@ int CardNumber(const std::string& name) {
   return number;
 }
 
-// The picture files of the cards numbered above `after`, in card order.
-std::vector<std::string> CardFilesAfter(const std::string& out_dir, int after) {
+// The picture files of the cards numbered above `after` with their card
+// numbers, in card order.
+std::vector<std::pair<int, std::string>> CardFilesAfter(const std::string& out_dir, int after) {
   std::error_code ec;
   std::vector<std::pair<int, std::string>> found;
   for (const auto& entry : fs::directory_iterator(out_dir, ec)) {
@@ -40,9 +40,7 @@ std::vector<std::string> CardFilesAfter(const std::string& out_dir, int after) {
     if (int n = CardNumber(name); n > after) found.emplace_back(n, out_dir + "/" + name);
   }
   std::sort(found.begin(), found.end());
-  std::vector<std::string> files;
-  for (auto& f : found) files.push_back(std::move(f.second));
-  return files;
+  return found;
 }
 
 }  // namespace
@@ -69,11 +67,8 @@ bool EnsurePrinterReachable(const std::u16string& printer, std::string* error) {
 
 int NewestSimCard(const std::u16string& printer) {
   if (!IsDefaultSimPort(PortOfPrinter(printer))) return 0;
-  std::error_code ec;
-  int newest = 0;
-  for (const auto& entry : fs::directory_iterator(DefaultSimPaths().out, ec))
-    newest = std::max(newest, CardNumber(entry.path().filename().string()));
-  return newest;
+  const auto files = CardFilesAfter(DefaultSimPaths().out, 0);
+  return files.empty() ? 0 : files.back().first;
 }
 
 int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before) {
@@ -94,14 +89,13 @@ int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int
     std::cout << "Card printed on \"" << name << "\"\n";
     return 0;
   }
-  const std::vector<std::string> files = CardFilesAfter(DefaultSimPaths().out, cards_before);
-  std::set<int> cards;
-  for (const auto& file : files) cards.insert(CardNumber(fs::path(file).filename().string()));
-  if (cards.size() > 1)
-    std::cout << cards.size() << " cards printed on \"" << name << "\"\n";
+  const auto files = CardFilesAfter(DefaultSimPaths().out, cards_before);
+  const std::size_t cards = files.empty() ? 0 : 1 + files.back().first - files.front().first;
+  if (cards > 1)
+    std::cout << cards << " cards printed on \"" << name << "\"\n";
   else
     std::cout << "Card printed on \"" << name << "\"\n";
-  for (const auto& file : files) std::cout << "  " << file << "\n";
+  for (const auto& file : files) std::cout << "  " << file.second << "\n";
   return 0;
 }
 
