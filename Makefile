@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build demo test test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
+.PHONY: deps build demo test screenshots test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
 
 deps:
 	@bash scripts/setup-deps.sh
@@ -35,6 +35,10 @@ test-tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DORVANE_SANITIZE=thread >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L tsan
+
+# Every dialog rendered on the offscreen platform into docs/screenshots/.
+screenshots: build
+	@for s in $(BUILD)/bin/*-screenshots; do QT_QPA_PLATFORM=offscreen "$$s" docs/screenshots || exit 1; done
 
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

@@ -49,6 +49,11 @@ TEST(PrinterErrorText, EveryShownGroupHasAllFourStrings) {
     bool all = strings.Load(ids.title, text) && strings.Load(ids.description, text) &&
                strings.Load(ids.remedy, text) && strings.Load(ids.help_topic, text);
     EXPECT_EQ(all, code != 4) << code;  // code 4's group has no texts
+    // Every topic the pop-up can open has its page in the shipped help.
+    if (all) {
+      std::string page = testing_support::BuildDir() + "/share/orvane/help/" + text;
+      EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    }
   }
   EXPECT_EQ(strings.size(), 36u * 4);
   std::string flipper;
