@@ -32,6 +32,7 @@ void AddProfileCommand(CLI::App& app);
 void AddPrintCommand(CLI::App& app);
 void AddInstallCommands(CLI::App& app);
 void AddSimCommands(CLI::App& app);
+void AddLogCommand(CLI::App& app);
 void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists
 
 }  // namespace cli

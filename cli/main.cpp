@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   cli::AddPrintCommand(app);
   cli::AddInstallCommands(app);
   cli::AddSimCommands(app);
+  cli::AddLogCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
 

@@ -22,6 +22,7 @@
 #include "cli/spooler_access.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
+#include "common/protocol/ribbons.h"
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -65,23 +66,21 @@ std::string Choice(const std::string& flag, const std::string& value,
   Stop("unknown " + flag + " \"" + value + "\" (one of " + names + ")", 2);
 }
 
+// The ribbons by short name, then by number.
+std::vector<std::pair<std::string, std::string>> RibbonChoices() {
+  std::vector<std::pair<std::string, std::string>> table;
+  for (std::int32_t i = 0; i < common::ribbons::kRibbonCount; ++i)
+    table.emplace_back(common::ribbons::kRibbons[i].shortName, "ribbonType=" + std::to_string(i));
+  for (std::int32_t i = 0; i < common::ribbons::kRibbonCount; ++i)
+    table.emplace_back(std::to_string(i), "ribbonType=" + std::to_string(i));
+  return table;
+}
+
 // The friendly flags as field assignments; --set comes after them and wins.
 std::vector<std::string> Assignments(const PrintOptions& o) {
   std::vector<std::string> out;
   if (!o.ribbon.empty()) {
-    out.push_back(Choice("--ribbon", o.ribbon,
-                         {{"K", "ribbonType=0"},
-                          {"K-premium", "ribbonType=1"},
-                          {"colored", "ribbonType=2"},
-                          {"metallic", "ribbonType=3"},
-                          {"KO", "ribbonType=4"},
-                          {"BO", "ribbonType=5"},
-                          {"0", "ribbonType=0"},
-                          {"1", "ribbonType=1"},
-                          {"2", "ribbonType=2"},
-                          {"3", "ribbonType=3"},
-                          {"4", "ribbonType=4"},
-                          {"5", "ribbonType=5"}}));
+    out.push_back(Choice("--ribbon", o.ribbon, RibbonChoices()));
   }
   if (o.copies > 0) out.push_back("dmCopies=" + std::to_string(o.copies));
   if (o.landscape) out.push_back("dmOrientation=2");

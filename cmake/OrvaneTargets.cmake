@@ -5,6 +5,16 @@ if(ORVANE_WERROR)
   list(APPEND ORVANE_WARNINGS -Werror)
 endif()
 
+# GCC 12 at -O3 inlines library string and buffer code far enough to report
+# copies and frees that cannot happen (-Wrestrict, -Wmaybe-uninitialized,
+# -Wuse-after-free). Optimised GCC builds show them without failing on them;
+# every other warning stays an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  foreach(name restrict maybe-uninitialized use-after-free)
+    list(APPEND ORVANE_WARNINGS "$<$<CONFIG:Release>:-Wno-error=${name}>")
+  endforeach()
+endif()
+
 # Sanitizers run well at -O1, and line tables are all their reports need;
 # both roughly halve the sanitizer builds' compile time (they follow the
 # build type's flags on the command line, so they win). Instrumented code at

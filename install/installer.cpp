@@ -7,6 +7,7 @@
 #include "common/values/values.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
+#include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
@@ -144,6 +145,9 @@ bool RegisterDriver(const PackagePaths& paths, std::string* error, bool* changed
   // Adding again replaces the record, so a moved package is picked up.
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)))
     return Refused(error, "cannot register the driver");
+  platform::log::Info("", 0,
+                      "driver " + std::string(kDriverName) + " registered from " +
+                          paths.Library(kRenderDriverFile));
   return true;
 }
 

@@ -9,10 +9,7 @@ namespace langmon {
 
 CData::~CData() = default;
 
-bool CData::Prepare(platform::WStringView) {
-  last_write_count_ = 0;
-  return true;
-}
+bool CData::Prepare(platform::WStringView) { return true; }
 
 std::uint32_t CData::GetResponseDelay() { return protocol::kAnswerDelayMs; }
 
@@ -20,7 +17,7 @@ void CData::ClearText() { text_.clear(); }
 
 int CData::GetWriteMethod() { return kWritePort; }
 
-void CData::OnWritten(std::size_t count) { last_write_count_ = count; }
+void CData::OnWritten(std::size_t) {}
 
 int CData::GetReadMethod() { return kReadPort; }
 

@@ -50,7 +50,6 @@ class CData {
   const std::string& text() const { return text_; }
   CData* next() const { return next_.get(); }
   void set_next(std::unique_ptr<CData> next) { next_ = std::move(next); }
-  std::size_t last_write_count() const { return last_write_count_; }
 
  protected:
   // Removes the text through the first occurrence of prefix; false when the
@@ -58,12 +57,10 @@ class CData {
   bool StripThrough(std::string_view prefix);
   bool StripThroughEither(std::string_view first, std::string_view second);
   std::string& mutable_text() { return text_; }
-  void set_last_write_count(std::size_t n) { last_write_count_ = n; }
 
  private:
   std::string text_;
   std::unique_ptr<CData> next_;
-  std::size_t last_write_count_ = 0;
 };
 
 }  // namespace langmon

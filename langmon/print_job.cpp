@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/protocol/command_prefix.h"
 #include "langmon/line_shift.h"
 #include "platform/base/byte_order.h"
 
 namespace langmon {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 8;
+using common::protocol::kBlockHeaderSize;
+using common::protocol::kBlockIntroducer;
+using common::protocol::kCommandPrefix;
 constexpr std::uint8_t kLineMarker = 0x8C;
 
-bool IsCommand(const std::uint8_t* p) { return p[0] == 0x1B && p[1] == 0x00 && p[2] == 0x02; }
+bool IsCommand(const std::uint8_t* p) {
+  return std::equal(std::begin(kCommandPrefix), std::end(kCommandPrefix), p);
+}
 
 }  // namespace
 
@@ -21,10 +26,10 @@ CPacket::~CPacket() = default;
 bool CPacketOrv::ParseHeader(const std::uint8_t* bytes, std::size_t count,
                              std::size_t* header_bytes) {
   if (count < 2) return true;
-  if (bytes[0] != 0x1B || bytes[1] != 0x5F) return false;
-  if (count < kHeaderBytes) return true;
+  if (bytes[0] != kBlockIntroducer[0] || bytes[1] != kBlockIntroducer[1]) return false;
+  if (count < kBlockHeaderSize) return true;
   remaining = platform::LoadBE32(bytes + 4);
-  *header_bytes += kHeaderBytes;
+  *header_bytes += kBlockHeaderSize;
   return true;
 }
 
@@ -56,7 +61,6 @@ void CDataPrintJob::OnWritten(std::size_t count) {
   count = std::min(count, send_count_);
   send_ptr_ += count;
   send_count_ -= count;
-  CData::OnWritten(count);
 }
 
 bool CDataPrintJob::FormatText() { return true; }

@@ -58,7 +58,6 @@ class CDataPrintJob : public CData {
   // reports consumed (lines are shifted in place).
   bool TakeBuffer(std::span<std::uint8_t> buffer);
   std::size_t send_count() const { return send_count_; }
-  bool HasBytesPending() const { return send_count_ > 0 || carry_count_ > 0; }
   // The caller bytes the buffer in hand has used up; reading resets it.
   std::size_t TakeConsumed();
   // Bytes carried at the end of the document (an incomplete header, line or

@@ -6,7 +6,7 @@
 namespace langmon::protocol {
 
 void AppendFrame(Bytes& out, std::string_view letters, std::string_view argument) {
-  out.insert(out.end(), std::begin(kIntroducer), std::end(kIntroducer));
+  out.insert(out.end(), std::begin(kCommandPrefix), std::end(kCommandPrefix));
   out.insert(out.end(), letters.begin(), letters.end());
   out.insert(out.end(), argument.begin(), argument.end());
 }

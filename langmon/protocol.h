@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/protocol/command_prefix.h"
+
 namespace langmon::protocol {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t kIntroducer[3] = {0x1B, 0x00, 0x02};
+using common::protocol::kCommandPrefix;
 
 // Answers are read as one block of at most this many bytes.
 inline constexpr std::size_t kMaxAnswer = 2048;

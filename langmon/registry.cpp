@@ -34,11 +34,6 @@ bool CPrintMonitor::IsJobAtBoundary() {
   return !job || job->IsAtPacketBoundary();
 }
 
-bool CPrintMonitor::JobEndedWithBytesPending() {
-  CDataPrintJob* job = JobObject();
-  return job && job->HasEnded() && job->HasBytesPending();
-}
-
 CData* CPrintMonitor::GetObjectById(int id) { return Find(id); }
 
 CData* CPrintMonitor::GetObjectForValue(platform::WStringView value_name) {
@@ -65,8 +60,6 @@ bool CPrintMonitor::ResetJob(HANDLE) {
   CDataPrintJob* job = JobObject();
   return job && job->Prepare({});
 }
-
-int CPrintMonitor::ModelConstant() { return 4; }
 
 bool CPrintMonitor::EndsEarlyWhenQueued() { return false; }
 

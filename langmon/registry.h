@@ -23,7 +23,6 @@ class CPrintMonitor {
   virtual ~CPrintMonitor();
   // True when there is no job object or it is between blocks.
   virtual bool IsJobAtBoundary();
-  virtual bool JobEndedWithBytesPending();
   virtual CData* GetObjectById(int id);
   // Looks up the name's id, gets the object and prepares it with the full
   // name (where parameters are read); none on any failure.
@@ -34,7 +33,6 @@ class CPrintMonitor {
   // object or it refuses the buffer.
   virtual CDataPrintJob* TakeJobData(std::span<std::uint8_t> bytes);
   virtual bool ResetJob(HANDLE port);
-  virtual int ModelConstant();
   virtual bool EndsEarlyWhenQueued();
   virtual int IdForValueName(platform::WStringView value_name);
 

@@ -41,8 +41,6 @@ bool CProfileHeader::ReadProfileHeader(orvane::ProfileFile& file) {
 
 bool CProfileHeader::WideForm() const { return platform::LoadLE32(&bytes_[kWideFlagOffset]) == 1; }
 
-std::uint32_t CProfileHeader::WrittenOnNt() const { return platform::LoadLE32(&bytes_[kNtOffset]); }
-
 std::string_view CProfileHeader::DriverName() const {
   const char* name = reinterpret_cast<const char*>(&bytes_[kDriverNameOffset]);
   return std::string_view(name, ::strnlen(name, kDriverNameBytes));

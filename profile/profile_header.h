@@ -31,7 +31,6 @@ class CProfileHeader {
   bool ReadProfileHeader(orvane::ProfileFile& file);
 
   bool WideForm() const;
-  std::uint32_t WrittenOnNt() const;
   std::string_view DriverName() const;
   const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }
   std::array<std::uint8_t, kSize>& bytes() { return bytes_; }

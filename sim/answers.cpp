@@ -12,11 +12,15 @@ struct RibbonFacts {
   const char* material;
 };
 
-// Ribbon type numbers as the printer reports them in "Type".
+// Ribbon type numbers as the printer reports them in "Type"; the same
+// numbers are the ribbon command's codes.
 constexpr RibbonFacts kRibbons[] = {
-    {1, "OR-K1000", "Standard", "Resin"},          {2, "OR-K1500", "Premium", "Resin"},
-    {3, "OR-C1000", "Standard", "Coloured Resin"}, {4, "OR-M1000", "Standard", "Metallic Resin"},
+    {1, "OR-K1000", "Standard", "Resin"},
+    {2, "OR-K1500", "Premium", "Resin"},
+    {3, "OR-C1000", "Standard", "Coloured Resin"},
+    {4, "OR-M1000", "Standard", "Metallic Resin"},
     {5, "OR-KO500", "Premium", "Resin/Overlay"},
+    {9, "OR-BO500", "Standard", "Dye-Sub Black/Overlay"},
 };
 
 std::string Fields(const char* prefix, std::initializer_list<std::string> fields) {

@@ -21,7 +21,7 @@ extern const std::array<SettingInfo, kFlipperSettingCount> kFlipperSettings;
 
 struct PrinterState {
   int card_count = 0;
-  int ribbon_type = 1;         // the printer's ribbon type number, 1 to 5
+  int ribbon_type = 1;         // the printer's ribbon type number: 1 to 5, or 9
   int ribbon_capacity = 1000;  // panels on a full ribbon
   int ribbon_panels_left = 1000;
   int hopper = 100;  // cards in the input hopper

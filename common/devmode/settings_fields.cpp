@@ -1,5 +1,6 @@
 #include "common/devmode/settings_fields.h"
 
+#include "common/protocol/ribbons.h"
 #include "platform/base/byte_order.h"
 
 namespace devmode {
@@ -104,7 +105,8 @@ constexpr FieldDef kFields[] = {
          kZero),
     Priv("requestedAreaBottom", off::kRequestedArea + 12, T::I32, 1, R::Derived, 0, kAny, kAny,
          kZero),
-    Priv("ribbonType", off::kRibbonType, T::I32, 1, R::Range, 0, 0, 5, kOne),
+    Priv("ribbonType", off::kRibbonType, T::I32, 1, R::Range, 0, 0,
+         common::ribbons::kRibbonCount - 1, kOne),
     Priv("resolutionMode", off::kResolutionMode, T::U32, 1, R::ZeroOnly, 0, 0, 0, kZero),
     Priv("dyeSubIntensity", off::kDyeSubIntensity, T::I16, 1, R::Range, 0, -99, 99, kZero),
     Priv("laminateSide", off::kLaminateSide, T::U32, 1, R::Range, 0, 0, 3, kZero),

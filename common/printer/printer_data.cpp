@@ -1,11 +1,10 @@
 // Printer-data values: reading with the grow-and-retry rule, writing, and
 // deleting a stored value so the language monitor answers afresh.
-#include <dlfcn.h>
-
 #include "common/printer/printer.h"
 #include "common/printer/printer_handle.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
+#include "platform/base/procedures.h"
 #include "platform/base/version.h"
 #include "platform/spooler/spooler.h"
 
@@ -67,8 +66,8 @@ BOOL CPrinter::DeletePrinterData(HANDLE printer, const char* value_name) {
   // Bound at call time from the spooler client that is already loaded into
   // the process, as the host binds it from its client library.
   using DeleteFn = DWORD (*)(HANDLE, const char*);
-  void* symbol = ::dlsym(RTLD_DEFAULT, "DeletePrinterDataA");
-  if (!symbol) return platform::Fail(ERROR_PROC_NOT_FOUND);
+  void* symbol = platform::FindLoadedProcedure("DeletePrinterDataA");
+  if (!symbol) return FALSE;
   auto delete_value = reinterpret_cast<DeleteFn>(symbol);
   return FromCode(delete_value(printer, value_name));
 }

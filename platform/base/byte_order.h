@@ -46,11 +46,9 @@ class ByteReader {
   bool Has(std::size_t offset, std::size_t size) const {
     return offset <= bytes_.size() && size <= bytes_.size() - offset;
   }
-  std::uint8_t U8(std::size_t offset) { return Has(offset, 1) ? bytes_[offset] : Miss(); }
   std::uint16_t LE16(std::size_t offset) {
     return Has(offset, 2) ? LoadLE16(bytes_.data() + offset) : Miss();
   }
-  std::int16_t LE16s(std::size_t offset) { return static_cast<std::int16_t>(LE16(offset)); }
   std::uint32_t LE32(std::size_t offset) {
     return Has(offset, 4) ? LoadLE32(bytes_.data() + offset) : Miss();
   }

@@ -7,13 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
-#include <unordered_set>
 
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -87,31 +86,13 @@ struct MutexState {
   }
 };
 
-struct MutexHandle {
-  std::shared_ptr<MutexState> state;
-};
-
-std::mutex g_handles_mu;
-std::unordered_set<MutexHandle*> g_handles;
-std::map<std::string, std::weak_ptr<MutexState>> g_named;  // guarded by g_handles_mu
-
-HANDLE Register(std::shared_ptr<MutexState> state) {
-  auto* h = new (std::nothrow) MutexHandle{std::move(state)};
-  if (!h) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> lock(g_handles_mu);
-  g_handles.insert(h);
-  return h;
+// Every handle holds the state; a name maps to it only while a handle does.
+platform::HandleTable<MutexState>& Handles() {
+  static platform::HandleTable<MutexState> table;
+  return table;
 }
-
-std::shared_ptr<MutexState> Lookup(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(g_handles_mu);
-  auto it = g_handles.find(static_cast<MutexHandle*>(handle));
-  if (it == g_handles.end()) return nullptr;
-  return (*it)->state;
-}
+std::mutex g_named_mu;
+std::map<std::string, std::weak_ptr<MutexState>> g_named;  // guarded by g_named_mu
 
 // Opens the lock files of a named mutex and tells whether another process
 // had the name open already. Creation is serialised by a guard file so two
@@ -148,7 +129,7 @@ HANDLE CreateMutexUtf8(BOOL initial_owner, const std::string* name) {
   std::shared_ptr<MutexState> state;
   bool existed = false;
   if (name) {
-    std::lock_guard<std::mutex> lock(g_handles_mu);
+    std::lock_guard<std::mutex> lock(g_named_mu);
     if (auto it = g_named.find(*name); it != g_named.end()) state = it->second.lock();
     if (state) existed = true;
   }
@@ -156,15 +137,15 @@ HANDLE CreateMutexUtf8(BOOL initial_owner, const std::string* name) {
     if (name) {
       state = OpenNamed(*name, &existed);
       if (!state) return nullptr;
-      std::lock_guard<std::mutex> lock(g_handles_mu);
+      std::lock_guard<std::mutex> lock(g_named_mu);
       g_named[*name] = state;
     } else {
       state = std::make_shared<MutexState>();
     }
   }
   if (initial_owner && !existed) state->TryAcquire();
-  HANDLE h = Register(state);
-  if (h) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  HANDLE h = Handles().Add(std::move(state));
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }
 
@@ -183,7 +164,7 @@ extern "C" HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initial_owner, const c
 }
 
 extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
-  auto state = Lookup(handle);
+  auto state = Handles().Get(handle);
   if (!state) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
@@ -193,21 +174,17 @@ extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
 }
 
 extern "C" BOOL ReleaseMutex(HANDLE handle) {
-  auto state = Lookup(handle);
+  auto state = Handles().Get(handle);
   if (!state) return platform::Fail(ERROR_INVALID_HANDLE);
   if (!state->Release()) return platform::Fail(ERROR_ACCESS_DENIED);  // not the owner
   return TRUE;
 }
 
 extern "C" BOOL CloseHandle(HANDLE handle) {
-  MutexHandle* h = static_cast<MutexHandle*>(handle);
-  std::shared_ptr<MutexState> state;
-  {
-    std::lock_guard<std::mutex> lock(g_handles_mu);
-    if (!g_handles.erase(h)) return platform::Fail(ERROR_INVALID_HANDLE);
-    state = std::move(h->state);
-    if (state && !state->name.empty() && state.use_count() == 1) g_named.erase(state->name);
-  }
-  delete h;
-  return TRUE;  // the state, and its lock files' locks, go with the last handle
+  std::lock_guard<std::mutex> lock(g_named_mu);
+  std::shared_ptr<MutexState> state = Handles().Remove(handle);
+  if (!state) return platform::Fail(ERROR_INVALID_HANDLE);
+  if (!state->name.empty() && state.use_count() == 1) g_named.erase(state->name);
+  return TRUE;  // the state, and its lock files' locks, go with the last handle  // the state, and
+                // its lock files' locks, go with the last handle
 }

@@ -33,7 +33,6 @@ inline std::string ToUtf8(const WCHAR* s) { return ToUtf8(WStringView(s ? s : u"
 
 // The "ANSI" code page of this platform is UTF-8: narrow names are UTF-8.
 inline WString AnsiToWide(std::string_view s) { return ToWide(s); }
-inline std::string WideToAnsi(WStringView s) { return ToUtf8(s); }
 
 // Length of a NUL-terminated narrow text, never reading past max bytes.
 std::size_t LenBounded(const char* s, std::size_t max);

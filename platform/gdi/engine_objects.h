@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/handle_table.h"
 #include "platform/gdi/ddi.h"
-#include "platform/gdi/handle_table.h"
 
 namespace platform::gdi {
 

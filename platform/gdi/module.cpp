@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/gdi/ddi.h"
-#include "platform/gdi/handle_table.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ class MappedFile {
   std::size_t size_;
 };
 
-platform::gdi::HandleTable<MappedFile>& Modules() {
-  static platform::gdi::HandleTable<MappedFile> table;
+platform::HandleTable<MappedFile>& Modules() {
+  static platform::HandleTable<MappedFile> table;
   return table;
 }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/gdi/ddi.h"
-#include "platform/gdi/handle_table.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ struct EnginePalette {
   FLONG red = 0, green = 0, blue = 0;
 };
 
-platform::gdi::HandleTable<EnginePalette>& Palettes() {
-  static platform::gdi::HandleTable<EnginePalette> table;
+platform::HandleTable<EnginePalette>& Palettes() {
+  static platform::HandleTable<EnginePalette> table;
   return table;
 }
 

@@ -99,9 +99,9 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG f
   obj.iBitmapFormat = format;
   obj.iType = STYPE_BITMAP;
   obj.fjBitmap = static_cast<USHORT>(flags & BMF_TOPDOWN);
-  EngineSurface* raw = surface.get();
-  raw->obj.hsurf = EngineSurfaces().Add(std::move(surface));
-  return raw->obj.hsurf;
+  std::shared_ptr<EngineSurface> added = std::move(surface);
+  added->obj.hsurf = EngineSurfaces().Add(added);
+  return added->obj.hsurf;
 }
 
 extern "C" BOOL EngDeleteSurface(HSURF handle) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "platform/base/errors.h"
 
@@ -81,20 +80,6 @@ IoResult WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms) {
     }
     r.error = ERROR_WRITE_FAULT;
     return r;
-  }
-  return r;
-}
-
-IoResult ReadExact(int fd, std::span<std::uint8_t> buffer, int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  IoResult r;
-  while (r.bytes < buffer.size()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return {r.bytes, ERROR_TIMEOUT};
-    IoResult part = ReadSome(fd, buffer.subspan(r.bytes), static_cast<int>(left.count()));
-    if (part.error != 0) return {r.bytes, part.error};
-    r.bytes += part.bytes;
   }
   return r;
 }

@@ -27,10 +27,6 @@ IoResult ReadSome(int fd, std::span<std::uint8_t> buffer, int timeout_ms);
 // is ERROR_WRITE_FAULT (with the bytes written before it dropped).
 IoResult WriteAll(int fd, std::span<const std::uint8_t> bytes, int timeout_ms);
 
-// Reads exactly buffer.size() bytes or fails (ERROR_TIMEOUT or
-// ERROR_READ_FAULT); the time-out covers the whole read.
-IoResult ReadExact(int fd, std::span<std::uint8_t> buffer, int timeout_ms);
-
 // Puts a descriptor into non-blocking mode; false on failure.
 bool SetNonBlocking(int fd);
 

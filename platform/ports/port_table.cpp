@@ -2,13 +2,14 @@
 // points; only the connector that opens the connection differs, so each
 // table's pfnOpenPort is the shared open bound to its kind's connector.
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
+#include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/ports/connection.h"
 #include "platform/ports/port_lock.h"
@@ -24,6 +25,9 @@ struct Port {
   PortLock lock;
   std::mutex mu;  // one operation at a time on the connection
   std::unique_ptr<Connection> connection;
+  // The document on the port, for the log; no printer before the first.
+  std::string printer;
+  DWORD job = 0;
 
   DWORD Reconnect() {
     connection.reset();
@@ -35,13 +39,19 @@ struct Port {
 
 // Open ports by handle. A handle is only ever looked up here, never
 // dereferenced on trust, so a stale or foreign handle is a clean error.
-std::mutex g_ports_mu;
-std::map<HANDLE, std::shared_ptr<Port>> g_ports;
+platform::HandleTable<Port>& Ports() {
+  static platform::HandleTable<Port> table;
+  return table;
+}
 
-std::shared_ptr<Port> Find(HANDLE h) {
-  std::lock_guard lock(g_ports_mu);
-  auto it = g_ports.find(h);
-  return it == g_ports.end() ? nullptr : it->second;
+std::shared_ptr<Port> Find(HANDLE h) { return Ports().Get(h); }
+
+// A line in the log of the port's printer (the package's log before the
+// first document), and the failure it tells of as the last error.
+BOOL LogFailure(log::Level level, const Port& port, std::string_view what, DWORD error) {
+  log::Write(level, port.printer, port.job,
+             "port " + port.name + ": " + std::string(what) + ": " + ErrorText(error));
+  return Fail(error);
 }
 
 // The address is everything after the first colon of the port name.
@@ -64,12 +74,12 @@ BOOL OpenWith(Connector connect, WCHAR* port_name, HANDLE* handle) {
   port->connect = connect;
   DWORD error = 0;
   port->lock = PortLock::Acquire(port->name, error);
+  // A busy port is the normal wait of a second user; not worth a line.
   if (!port->lock.held()) return Fail(error);
-  if (DWORD e = port->Reconnect(); e != 0) return Fail(e);
-  HANDLE h = port.get();
-  std::lock_guard lock(g_ports_mu);
-  g_ports.emplace(h, std::move(port));
-  *handle = h;
+  if (DWORD e = port->Reconnect(); e != 0)
+    return LogFailure(log::Level::kWarning, *port, "cannot connect", e);
+  log::Debug("", 0, "port " + port->name + ": open");
+  *handle = Ports().Add(std::move(port));
   return TRUE;
 }
 
@@ -78,14 +88,19 @@ BOOL OpenPortOf(WCHAR* port_name, HANDLE* handle) {
   return OpenWith(kConnect, port_name, handle);
 }
 
-BOOL StartDocPort(HANDLE h, WCHAR*, DWORD, DWORD, BYTE*) {
+BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD, BYTE*) {
   auto port = Find(h);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
   std::lock_guard lock(port->mu);
+  port->printer = printer ? ToUtf8(printer) : "";
+  port->job = job;
   // A connection that dropped since the last document is opened afresh.
   if (!port->connection || !port->connection->Alive()) {
-    if (DWORD e = port->Reconnect(); e != 0) return Fail(e);
+    log::Info(port->printer, job, "port " + port->name + ": connection lost; connecting again");
+    if (DWORD e = port->Reconnect(); e != 0)
+      return LogFailure(log::Level::kError, *port, "cannot connect", e);
   }
+  log::Debug(port->printer, job, "port " + port->name + ": document starts");
   return TRUE;
 }
 
@@ -107,11 +122,12 @@ BOOL WritePort(HANDLE h, BYTE* buffer, DWORD size, DWORD* written) {
   auto port = TransferPort(h, buffer, size, written);
   if (!port) return FALSE;
   std::lock_guard lock(port->mu);
-  if (!port->connection || !port->connection->Alive()) return Fail(ERROR_WRITE_FAULT);
+  if (!port->connection || !port->connection->Alive())
+    return LogFailure(log::Level::kError, *port, "write on a lost connection", ERROR_WRITE_FAULT);
   IoResult r = port->connection->Write(std::span<const std::uint8_t>(buffer, size));
   *written = static_cast<DWORD>(r.bytes);
   // Part of the data taken is a success; the caller writes the rest again.
-  if (r.error != 0 && r.bytes == 0) return Fail(r.error);
+  if (r.error != 0 && r.bytes == 0) return LogFailure(log::Level::kError, *port, "write", r.error);
   return TRUE;
 }
 
@@ -119,24 +135,26 @@ BOOL ReadPort(HANDLE h, BYTE* buffer, DWORD size, DWORD* read) {
   auto port = TransferPort(h, buffer, size, read);
   if (!port) return FALSE;
   std::lock_guard lock(port->mu);
-  if (!port->connection || !port->connection->Alive()) return Fail(ERROR_READ_FAULT);
+  if (!port->connection || !port->connection->Alive())
+    return LogFailure(log::Level::kWarning, *port, "read on a lost connection", ERROR_READ_FAULT);
   IoResult r = port->connection->Read(std::span<std::uint8_t>(buffer, size));
-  if (r.error != 0) return Fail(r.error);
+  // A printer with nothing to say yet is the normal case of a read.
+  if (r.error == ERROR_TIMEOUT) return Fail(r.error);
+  if (r.error != 0) return LogFailure(log::Level::kWarning, *port, "read", r.error);
   *read = static_cast<DWORD>(r.bytes);
   return TRUE;
 }
 
-BOOL EndDocPort(HANDLE h) { return Find(h) ? TRUE : Fail(ERROR_INVALID_HANDLE); }
+BOOL EndDocPort(HANDLE h) {
+  auto port = Find(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
+  log::Debug(port->printer, port->job, "port " + port->name + ": document ends");
+  return TRUE;
+}
 
 BOOL ClosePort(HANDLE h) {
-  std::shared_ptr<Port> port;
-  {
-    std::lock_guard lock(g_ports_mu);
-    auto it = g_ports.find(h);
-    if (it == g_ports.end()) return Fail(ERROR_INVALID_HANDLE);
-    port = std::move(it->second);
-    g_ports.erase(it);
-  }
+  std::shared_ptr<Port> port = Ports().Remove(h);
+  if (!port) return Fail(ERROR_INVALID_HANDLE);
   // Wait for an operation in flight; the record goes with the last user.
   std::lock_guard lock(port->mu);
   port->connection.reset();
@@ -155,7 +173,8 @@ BOOL GetPrinterDataFromPort(HANDLE h, DWORD control_code, WCHAR* value_name, WCH
   std::lock_guard lock(port->mu);
   if (!port->connection || !port->connection->Alive()) return Fail(ERROR_DEVICE_NOT_CONNECTED);
   std::string id;
-  if (DWORD e = port->connection->DeviceId(id); e != 0) return Fail(e);
+  if (DWORD e = port->connection->DeviceId(id); e != 0)
+    return LogFailure(log::Level::kWarning, *port, "device id", e);
   // The id is byte text in a byte buffer, ended with a NUL when it fits.
   if (id.size() > out_size) {
     *returned = static_cast<DWORD>(id.size());

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
-#include "platform/store/handle_table.h"
 
 namespace platform::spooler {
 
@@ -37,8 +37,8 @@ PrinterRow ReadPrinter(const Statement& s) {
   return r;
 }
 
-store::HandleTable<PrinterHandle>& Handles() {
-  static store::HandleTable<PrinterHandle> table;
+platform::HandleTable<PrinterHandle>& Handles() {
+  static platform::HandleTable<PrinterHandle> table;
   return table;
 }
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/handle_table.h"
 #include "platform/base/text.h"
 #include "platform/store/database.h"
-#include "platform/store/handle_table.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ struct OpenKey {
   REGSAM access;
 };
 
-platform::store::HandleTable<OpenKey>& Keys() {
-  static platform::store::HandleTable<OpenKey> table;
+platform::HandleTable<OpenKey>& Keys() {
+  static platform::HandleTable<OpenKey> table;
   return table;
 }
 

@@ -1,10 +1,12 @@
 #include "render/core/card_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "common/protocol/command_prefix.h"
 #include "platform/base/byte_order.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -15,12 +17,21 @@ namespace render {
 namespace {
 
 using namespace devmode;
+using common::protocol::kBlockHeaderSize;
+using common::protocol::kBlockIntroducer;
+using common::protocol::kCommandPrefix;
 using Bytes = std::vector<std::uint8_t>;
 
 void Put(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
 void Cmd(Bytes& b, std::string_view letters) {
-  b.insert(b.end(), std::begin(kPfx), std::end(kPfx));
+  b.insert(b.end(), std::begin(kCommandPrefix), std::end(kCommandPrefix));
   Put(b, letters);
+}
+std::array<std::uint8_t, kBlockHeaderSize> BlockHeader(std::size_t length) {
+  std::array<std::uint8_t, kBlockHeaderSize> header{};
+  std::copy(std::begin(kBlockIntroducer), std::end(kBlockIntroducer), header.begin());
+  platform::StoreBE32(header.data() + 4, static_cast<std::uint32_t>(length));
+  return header;
 }
 // "-" and exactly four digits of the absolute value.
 void PositionNumber(Bytes& b, int v) {
@@ -69,9 +80,7 @@ class CardStream {
 bool CardStream::Block(const Bytes& head, PanelStream* body, const Bytes& tail) {
   std::size_t length = head.size() + (body ? body->length() : 0) + tail.size();
   if (length == 0) return true;
-  std::uint8_t header[kBlockHeaderSize] = {0x1B, '_', '0', '0'};
-  platform::StoreBE32(header + 4, static_cast<std::uint32_t>(length));
-  if (!Write(header) || !Write(head)) return false;
+  if (!Write(BlockHeader(length)) || !Write(head)) return false;
   if (body) {
     body->Rewind();
     for (auto chunk = body->NextBlock(); !chunk.empty(); chunk = body->NextBlock()) {
@@ -82,9 +91,7 @@ bool CardStream::Block(const Bytes& head, PanelStream* body, const Bytes& tail) 
 }
 
 bool CardStream::ZeroBlock() {
-  std::uint8_t header[kBlockHeaderSize] = {0x1B, '_', '0', '0'};
-  platform::StoreBE32(header + 4, kZeroBlockSize);
-  if (!Write(header)) return false;
+  if (!Write(BlockHeader(kZeroBlockSize))) return false;
   const std::uint8_t zeros[kZeroBlockPiece] = {};
   for (std::size_t left = kZeroBlockSize; left > 0;) {
     std::size_t n = std::min(left, kZeroBlockPiece);

@@ -21,8 +21,6 @@ class PrinterSink {
   ~PrinterSink() = default;
 };
 
-inline constexpr std::uint8_t kPfx[] = {0x1B, 0x00, 0x02};
-inline constexpr std::size_t kBlockHeaderSize = 8;
 inline constexpr std::size_t kZeroBlockSize = 512;
 inline constexpr std::size_t kZeroBlockPiece = 50;
 

@@ -7,15 +7,6 @@ namespace {
 
 using namespace devmode;
 
-constexpr RibbonInfo kRibbons[] = {
-    {"K - Standard Resin", 1, 127, false, false, 0},
-    {"K - Premium Resin", 2, 127, false, false, 2},
-    {"Colored Resin", 3, 127, false, false, 1},
-    {"Metallic Resin", 4, 127, false, false, 3},
-    {"KO - Premium Resin/Overlay", 5, 127, false, true, 2},
-    {"BO - Dye-Sub Black/Overlay", 9, 38, true, true, kDyeSubHeatClass},
-};
-
 int Clamp99(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -99, 99)); }
 
 int PanelsPerSide(const RibbonInfo& r, std::uint32_t kinds) {
@@ -28,12 +19,6 @@ int PanelsPerSide(const RibbonInfo& r, std::uint32_t kinds) {
 }
 
 }  // namespace
-
-const RibbonInfo* FindRibbon(std::int32_t ribbonType) {
-  if (ribbonType < 0 || ribbonType >= static_cast<std::int32_t>(std::size(kRibbons)))
-    return nullptr;
-  return &kRibbons[ribbonType];
-}
 
 const RibbonInfo* RibbonOf(const SettingsRecord& s) { return FindRibbon(s.I32(off::kRibbonType)); }
 

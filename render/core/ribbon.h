@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "common/devmode/settings_record.h"
+#include "common/protocol/ribbons.h"
 
 namespace render {
 
@@ -23,19 +23,10 @@ enum class Side : std::uint8_t { Front = 0, Back = 1 };
 enum class Sides : std::uint8_t { Front, Back, Both };
 enum class PanelType : std::uint8_t { Print, Overlay };
 
-inline constexpr int kDyeSubHeatClass = -1;
-
-struct RibbonInfo {
-  std::string_view name;  // as the settings pages show it
-  std::uint8_t printerCode;
-  std::uint8_t kindByte;  // 127 resin, 38 dye-sub
-  bool dyeSub;            // the print panel is dye-sub (else resin)
-  bool overlay;           // one overlay panel per printed side
-  int heatClass;          // index into the resin heat arrays
-};
+using RibbonInfo = common::ribbons::Ribbon;
+using common::ribbons::FindRibbon;
 
 // Null for a ribbon type outside the table.
-const RibbonInfo* FindRibbon(std::int32_t ribbonType);
 const RibbonInfo* RibbonOf(const SettingsRecord& s);
 
 // Job facts every part needs.

@@ -4,11 +4,14 @@
 #include <bit>
 #include <cstring>
 
+#include "common/protocol/command_prefix.h"
+
 namespace render {
 namespace {
 
 constexpr std::uint8_t kJisSentinel = 0x7F;
-constexpr std::uint8_t kTrackCommand[] = {0x1B, 0x00, 0x02, 0x6D};
+using common::protocol::kCommandPrefix;
+constexpr std::uint8_t kTrackLetter = 'm';
 
 // Sets the parity bit (the top bit of the character) over the data bits
 // below it; characters a track cannot carry simply lose their high bits.
@@ -83,10 +86,12 @@ std::size_t EncodeTrack(const TrackFormat& format, char trackDigit,
   const int count = BuildCharacters(format, text, chars.data());
   const int bitBytes = PackBits(format, chars.data(), count, bits.data());
   const int pad = PaddingBytes(format, padding, bitBytes);
-  const std::size_t length = sizeof kTrackCommand + 3 + static_cast<std::size_t>(pad + bitBytes);
+  const std::size_t length =
+      sizeof kCommandPrefix + 1 + 3 + static_cast<std::size_t>(pad + bitBytes);
   if (command.size() < length) return 0;
   std::uint8_t* out = command.data();
-  out = std::copy(std::begin(kTrackCommand), std::end(kTrackCommand), out);
+  out = std::copy(std::begin(kCommandPrefix), std::end(kCommandPrefix), out);
+  *out++ = kTrackLetter;
   *out++ = static_cast<std::uint8_t>(trackDigit);
   *out++ = static_cast<std::uint8_t>(format.density);
   *out++ = static_cast<std::uint8_t>(pad + bitBytes);

@@ -50,6 +50,28 @@ TEST_F(PrinterTest, AnswersEveryQueryInItsDocumentedForm) {
   EXPECT_EQ(checked, 10);
 }
 
+TEST_F(PrinterTest, RibbonAnswerNamesEveryRibbonTheDriverCanSelect) {
+  const struct {
+    int type;
+    const char* part;
+    const char* material;
+  } cases[] = {
+      {1, "OR-K1000", "Resin"},          {2, "OR-K1500", "Resin"},
+      {3, "OR-C1000", "Coloured Resin"}, {4, "OR-M1000", "Metallic Resin"},
+      {5, "OR-KO500", "Resin/Overlay"},  {9, "OR-BO500", "Dye-Sub Black/Overlay"},
+      {7, "OR-UNKNOWN", "Unknown"},
+  };
+  for (const auto& c : cases) {
+    PrinterState s;
+    s.ribbon_type = c.type;
+    Printer p = Make(s);
+    const std::string nr = Ask(p, "NR");
+    EXPECT_EQ(Field(nr, 0), c.part) << c.type;
+    EXPECT_EQ(Field(nr, 3), std::to_string(c.type)) << c.type;
+    EXPECT_EQ(Field(nr, 4), c.material) << c.type;
+  }
+}
+
 TEST_F(PrinterTest, SettingWritesChangeWhatTheSettingsQueriesAnswer) {
   {
     Printer p = Make();

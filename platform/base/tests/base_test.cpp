@@ -11,6 +11,7 @@
 #include "platform/base/byte_order.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
+#include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
 #include "platform/base/sync.h"
@@ -60,6 +61,31 @@ TEST(ManualClock, TimedWaitRunsOutWithoutRealTime) {
   EXPECT_TRUE(CloseHandle(m));
   EXPECT_FALSE(CloseHandle(m));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A closed handle stays dead: objects made after it never get its number,
+// so a stale handle cannot reach them.
+TEST(HandleTable, ClosedHandlesAreNeverGivenOutAgain) {
+  platform::HandleTable<int> table;
+  void* first = table.Add(std::make_shared<int>(1));
+  std::shared_ptr<int> held = table.Get(first);
+  ASSERT_TRUE(table.Remove(first));
+  EXPECT_EQ(*held, 1);  // a holder keeps the object past the close
+  EXPECT_FALSE(table.Remove(first));
+  for (int i = 0; i < 100; ++i) {
+    void* later = table.Add(std::make_shared<int>(i));
+    EXPECT_NE(later, first);
+    table.Remove(later);
+  }
+  EXPECT_EQ(table.Get(first), nullptr);
+
+  HANDLE m = CreateMutexW(nullptr, FALSE, nullptr);
+  ASSERT_TRUE(CloseHandle(m));
+  HANDLE again = CreateMutexW(nullptr, FALSE, nullptr);
+  EXPECT_NE(again, m);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(CloseHandle(again));
 }
 
 // The named mutex is seen by another process and vanishes when the process
