@@ -1,6 +1,8 @@
 // `orvane data get|set|delete PRINTER VALUE`: a printer's data values. A
 // read of a language monitor's value asks the printer when nothing is
 // stored under that name.
+#include <strings.h>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -20,6 +22,12 @@ struct Args {
   bool hex = false;
 };
 
+// The print password the status monitor stores is a secret: a read tells
+// only that it is there. Value names compare without case.
+bool IsSecret(const std::string& value) {
+  return value.size() == 8 && ::strncasecmp(value.c_str(), "Password", 8) == 0;
+}
+
 void Get(const Args& a) {
   OpenedPrinter printer(a.printer, PRINTER_ACCESS_USE);
   DataValue v = ReadData(printer.get(), a.value);
@@ -27,6 +35,10 @@ void Get(const Args& a) {
     Fail("\"" + a.printer + "\" has no value \"" + a.value + "\"");
   if (v.error != ERROR_SUCCESS)
     Fail("cannot read \"" + a.value + "\": " + platform::ErrorText(v.error));
+  if (IsSecret(a.value)) {
+    std::cout << "(set; not shown)\n";
+    return;
+  }
   if (a.hex) {
     std::string line;
     for (BYTE b : v.bytes) {

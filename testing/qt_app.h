@@ -1,19 +1,19 @@
-// One QApplication for a test binary of dialog code, made on first use.
-// Dialog tests run on Qt's offscreen platform, chosen here so they never
-// depend on a display or on how they were started.
+// One QApplication for a test binary of dialog code, made on first use, on
+// Qt's offscreen platform: the tests choose it themselves, so they run the
+// same from ctest, by hand and in CI, with or without a display. Programs
+// the test starts inherit the choice.
 #pragma once
 
 #include <QApplication>
-#include <cstdlib>
 
 namespace testing_support {
 
 inline QApplication& QtApp() {
+  static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+  (void)offscreen;
   static int argc = 1;
   static char name[] = "orvane-test";
   static char* argv[] = {name, nullptr};
-  static const bool offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
-  (void)offscreen;
   static QApplication app(argc, argv);
   return app;
 }

@@ -142,6 +142,9 @@ TEST_F(SpoolerCommandsTest, DataValues) {
       {{"data", "get", "Desk", "printererror"}, 0, "43\n", ""},
       {{"data", "get", "Desk", "PrinterError", "--hex"}, 0, "34 33 00\n", ""},
       {{"data", "get", "Desk", "RibbonInfo"}, 0, "answer:RibbonInfo\n", ""},  // asks the monitor
+      {{"data", "set", "Desk", "Password", "hunter2"}, 0, "", ""},
+      {{"data", "get", "Desk", "password"}, 0, "(set; not shown)\n", ""},  // a secret
+      {{"data", "get", "Desk", "Password", "--hex"}, 0, "(set; not shown)\n", ""},
       {{"data", "delete", "Desk", "PrinterError"}, 0, "", ""},
       {{"data", "get", "Desk", "PrinterError"},
        1,

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   int failures = MakePrinter(home) ? 0 : 1;
 
   const Shot shots[] = {
-      {"statusmon-card-jam.png", "21", "Device error 21: card jam at the print head"},
-      {"statusmon-laminator-jam.png", "24", "Device error 24"},  // the longest remedy
+      {"statusmon-card-jam.png", "21", "13"},
+      {"statusmon-laminator-jam.png", "24", "50"},  // the longest remedy
       {"statusmon-password.png", "100", ""},
   };
   for (const Shot& shot : shots) {
