@@ -1,9 +1,6 @@
 #include "cli/install_setup.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <vector>
 
 #include "common/devmode/settings_layout.h"
 #include "common/devmode/settings_record.h"
@@ -11,7 +8,6 @@
 #include "platform/base/byte_order.h"
 #include "profile/printer_profile_prop.h"
 #include "profile/printer_properties.h"
-#include "profile/profile_reader.h"
 #include "profile/ribbon/ribbon_dialog.h"
 #include "profile/ribbon/ribbon_types.h"
 
@@ -32,15 +28,6 @@ std::optional<std::int32_t> PrinterRibbon(const std::string& printer) {
   return RibbonType({reinterpret_cast<const std::uint8_t*>(dm), devmode::kNarrowRecordSize});
 }
 
-std::optional<std::int32_t> ProfileRibbon(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-  if (file.size() > orvane::kMaxProfileBytes) return std::nullopt;
-  const orvane::ProfileContents contents = orvane::SplitProfile(file);
-  if (contents.wide) return std::nullopt;
-  return RibbonType(contents.record);
-}
-
 std::string RibbonName(std::int32_t ribbon_type) {
   if (ribbon_type < 0 || ribbon_type >= ribbon::kCodeCount)
     return "ribbon type " + std::to_string(ribbon_type);
@@ -51,20 +38,16 @@ std::string RibbonName(std::int32_t ribbon_type) {
 
 void SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
                            bool utility_ran, std::optional<int> ribbon) {
-  const std::string profile = install::StateProfilePath();
-  const auto before = ProfileRibbon(profile);
   std::string error;
   if (ribbon) {
-    profile::PrinterProperties(printer, profile, ribbon::ChoiceDialog(*ribbon));
+    profile::PrinterProperties(printer, install::StateProfilePath(), ribbon::ChoiceDialog(*ribbon));
   } else if (!utility_ran && !install::RunVendorSetup(package, printer, &error)) {
     std::cerr << "orvane install: " << error << "\n";
   }
-  const auto after = PrinterRibbon(printer);
-  if (!after) return;
-  if (!before || *before != *after)
-    std::cout << "Ribbon set to " << RibbonName(*after) << "\n";
-  else
-    std::cout << "Ribbon: " << RibbonName(*after) << " (unchanged: as in the profile)\n";
+  // The ribbon the set-up left in the printer's settings: chosen, detected
+  // from the printer, or the profile's when the printer reported none.
+  if (const auto set = PrinterRibbon(printer))
+    std::cout << "Ribbon set to " << RibbonName(*set) << "\n";
 }
 
 }  // namespace cli
