@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON
 # Sanitized builds need neither the benchmarks nor their timings.
 SAN_FLAGS = $(CMAKE_FLAGS) -DORVANE_BENCH=OFF
 
-.PHONY: deps build build-release build-clang demo test test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
+.PHONY: deps build build-release build-clang demo test screenshots test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
 
 deps:
 	@bash scripts/setup-deps.sh
@@ -51,6 +51,10 @@ test-tsan: deps
 	@cmake -S . -B build-tsan $(SAN_FLAGS) -DORVANE_SANITIZE=thread
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j $(JOBS) -L tsan
+
+# Every dialog rendered on the offscreen platform into docs/screenshots/.
+screenshots: build
+	@for s in $(BUILD)/bin/*-screenshots; do QT_QPA_PLATFORM=offscreen "$$s" docs/screenshots || exit 1; done
 
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
