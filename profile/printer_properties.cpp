@@ -5,13 +5,13 @@
 
 namespace profile {
 
-void PrinterProperties(const std::string& printer_name, const std::string& profile_path,
+bool PrinterProperties(const std::string& printer_name, const std::string& profile_path,
                        ribbon::VisibleDialog dialog) {
   CPrinterProfileProp printer(printer_name, nullptr, std::move(dialog));
   if (!printer.RestorePrinterProfile(profile_path) && !printer_name.empty())
     platform::log::Info(printer_name, 0, "profile " + profile_path + " not applied");
   printer.PrinterSetup();
-  printer.CreatePrinterProfile(profile_path, false);
+  return printer.CreatePrinterProfile(profile_path, false) != FALSE;
 }
 
 }  // namespace profile

@@ -10,8 +10,9 @@ namespace profile {
 
 // The four steps run in order whatever each one's result: restore the
 // profile (quietly), the ribbon dialog (or detection without `dialog`),
-// write the profile (a file error is shown), end.
-void PrinterProperties(const std::string& printer_name, const std::string& profile_path,
+// write the profile, end. False when writing the profile failed with a file
+// error (the last error says which; it has been reported on stderr).
+bool PrinterProperties(const std::string& printer_name, const std::string& profile_path,
                        ribbon::VisibleDialog dialog = nullptr);
 
 }  // namespace profile
