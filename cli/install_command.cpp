@@ -2,9 +2,13 @@
 // port, with everything it needs; `--port sim` (the default) is the device
 // model in the state directory.
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "cli/commands.h"
+#include "cli/install_setup.h"
 #include "cli/sim_manager.h"
+#include "install/driver_setup.h"
 #include "install/installer.h"
 
 namespace cli {
@@ -14,6 +18,8 @@ struct InstallArgs {
   std::string printer = install::kDefaultPrinterName;
   std::string port = "sim";
   bool make_default = false;
+  bool new_device = false;    // through the device installer and its co-installer
+  std::optional<int> ribbon;  // a ribbon list position chosen on the command line
 };
 
 void RunInstall(const InstallArgs& a) {
@@ -27,14 +33,22 @@ void RunInstall(const InstallArgs& a) {
     std::cerr << "orvane install: " << error << "\n";
     ExitWith(1);
   }
+  // The profile utility applies the shipped profile once the printer exists.
+  options.apply_profile = false;
   install::InstallReport report;
-  if (!install::InstallPrinter(package, options, &report, &error)) {
+  const bool installed = a.new_device
+                             ? install::InstallNewDevice(package, options, &report, &error)
+                             : install::WriteDriverSetupValues(package, &error) &&
+                                   install::InstallPrinter(package, options, &report, &error);
+  if (!installed) {
     std::cerr << "orvane install: " << error << "\n";
     ExitWith(1);
   }
   std::cout << (report.printer_added ? "Installed" : "Already installed") << " printer \""
             << a.printer << "\" on port " << options.port
             << (report.made_default ? " (default printer)" : "") << "\n";
+  if (report.printer_added || a.ribbon)
+    SetUpInstalledPrinter(package, a.printer, a.new_device && report.printer_added, a.ribbon);
 }
 
 void RunUninstall(const std::string& printer) {
@@ -56,6 +70,14 @@ void AddInstallCommands(CLI::App& app) {
                    "sim (the device model), usb:/dev/usb/lpN, socket:HOST:PORT or file:PATH")
       ->capture_default_str();
   inst->add_flag("--default", args->make_default, "Make it the default printer");
+  inst->add_flag("--new-device", args->new_device,
+                 "Install as a new device: the device installer runs the co-installer");
+  const std::map<std::string, int> ribbons{{"K", 0},        {"K-premium", 1}, {"colored", 2},
+                                           {"metallic", 3}, {"KO", 4},        {"BO", 5}};
+  inst->add_option("--ribbon", args->ribbon,
+                   "The installed ribbon, without asking: K, K-premium, "
+                   "colored, metallic, KO or BO")
+      ->transform(CLI::CheckedTransformer(ribbons, CLI::ignore_case));
   inst->callback([args] { RunInstall(*args); });
 
   auto printer = std::make_shared<std::string>();

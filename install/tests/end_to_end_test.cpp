@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/devmode/settings_layout.h"
+#include "common/devmode/settings_record.h"
+#include "platform/base/byte_order.h"
+#include "platform/base/log.h"
 #include "platform/base/types.h"
 #include "platform/shell/shell.h"
 #include "testing/temp_home.h"
@@ -95,6 +99,61 @@ TEST_P(EndToEnd, InstallPrintStatusUninstall) {
   ProgramRun list = Orvane({"printer", "list"});
   EXPECT_EQ(list.output.find("Orvane\t"), std::string::npos) << list.output;
   EXPECT_NE(Orvane({"print", Badge("badge-front.png")}).status, 0);
+}
+
+// The printer's file in the log directory, by line.
+std::size_t LogLines(const std::string& printer, const std::string& text) {
+  std::ifstream in(platform::log::FilePath(printer));
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+// ribbonType of the narrow record in a profile file.
+std::int32_t ProfileRibbon(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t at =
+      48 + devmode::PhysicalOffset(devmode::Form::Narrow, devmode::off::kRibbonType);
+  return file.size() == 48 + devmode::kNarrowRecordSize
+             ? static_cast<std::int32_t>(platform::LoadLE32(file.data() + at))
+             : -1;
+}
+
+TEST_P(EndToEnd, InstallDetectsTheRibbonAndEachDocumentStartsTheMonitorAndReminders) {
+  // No display: the profile utility asks the printer instead of the user.
+  ASSERT_EQ(Orvane({"sim", "set", "ribbon-type=5"}).status, 0);
+  ProgramRun install = Orvane({"install"});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_NE(install.output.find("Ribbon set to KO - Premium Resin/Overlay"), std::string::npos)
+      << install.output;
+  ProgramRun show = Orvane({"printer", "show", "Orvane"});
+  EXPECT_NE(show.output.find("\nribbonType = 4\n"), std::string::npos) << show.output;
+  EXPECT_EQ(ProfileRibbon(home_.path() + "/profiles/Orvane.prf"), 4) << "the profile is rewritten";
+
+  ProgramRun print = Orvane({"print", Badge("badge-front.png")});
+  ASSERT_EQ(print.status, 0) << print.output;
+  EXPECT_EQ(LogLines("Orvane", "status monitor started: " + prefix_ + "/lib/OvqMon"), 1u);
+  EXPECT_EQ(LogLines("Orvane", "toolbox CleanPrompt started: " + prefix_ + "/lib/OvqTbo"), 1u);
+  EXPECT_EQ(LogLines("Orvane", "toolbox LowRibbon started: " + prefix_ + "/lib/OvqTbo"), 1u);
+}
+
+TEST_P(EndToEnd, ANewDeviceIsSetUpThroughTheCoInstaller) {
+  ASSERT_EQ(Orvane({"sim", "set", "ribbon-type=3"}).status, 0);
+  ProgramRun install = Orvane({"install", "--new-device"});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_NE(install.output.find("Ribbon set to Colored Resin"), std::string::npos)
+      << install.output;
+  EXPECT_EQ(ProfileRibbon(home_.path() + "/profiles/Orvane.prf"), 2);
+  EXPECT_EQ(LogLines("Orvane", "profile utility started"), 1u);
+
+  // A ribbon given on the command line is set without asking the printer.
+  ProgramRun chosen = Orvane({"install", "--ribbon", "BO"});
+  ASSERT_EQ(chosen.status, 0) << chosen.output;
+  EXPECT_NE(chosen.output.find("Ribbon set to BO - Dye-Sub Black/Overlay"), std::string::npos)
+      << chosen.output;
+  EXPECT_EQ(ProfileRibbon(home_.path() + "/profiles/Orvane.prf"), 5);
+  EXPECT_EQ(LogLines("Orvane", "profile utility started"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, EndToEnd, ::testing::Values(false, true),

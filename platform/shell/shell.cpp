@@ -55,6 +55,26 @@ std::vector<std::string> SplitCommandLine(std::string_view text) {
   return args;
 }
 
+std::string QuoteArgument(std::string_view arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; elsewhere
+    // they stand as they are.
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  // Before the closing quote they are doubled too.
+  out.append(2 * backslashes, '\\');
+  out.push_back('"');
+  return out;
+}
+
 namespace {
 
 // posix_spawn attributes and file actions, released on scope exit.

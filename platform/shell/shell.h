@@ -20,6 +20,12 @@ namespace platform::shell {
 // give n and a literal quote.
 std::vector<std::string> SplitCommandLine(std::string_view text);
 
+// The inverse of SplitCommandLine for one argument: the text, in double
+// quotes, that SplitCommandLine turns back into exactly `arg`, whatever
+// quotes, blanks or backslashes it holds. A name built into a parameter text
+// this way can never add an argument of its own.
+std::string QuoteArgument(std::string_view arg);
+
 struct StartOptions {
   bool detached = false;    // own session, stdio on /dev/null, never reaped by us
   std::string stdout_path;  // when set, stdout and stderr are appended there

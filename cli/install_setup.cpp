@@ -1,0 +1,53 @@
+#include "cli/install_setup.h"
+
+#include <iostream>
+
+#include "common/devmode/settings_layout.h"
+#include "common/devmode/settings_record.h"
+#include "install/driver_setup.h"
+#include "platform/base/byte_order.h"
+#include "profile/printer_profile_prop.h"
+#include "profile/printer_properties.h"
+#include "profile/ribbon/ribbon_dialog.h"
+#include "profile/ribbon/ribbon_types.h"
+
+namespace cli {
+namespace {
+
+// ribbonType of a narrow record, when the record holds it.
+std::optional<std::int32_t> RibbonType(std::span<const std::uint8_t> record) {
+  const std::size_t at = devmode::PhysicalOffset(devmode::Form::Narrow, devmode::off::kRibbonType);
+  if (record.size() < at + 4) return std::nullopt;
+  return static_cast<std::int32_t>(platform::LoadLE32(record.data() + at));
+}
+
+std::optional<std::int32_t> PrinterRibbon(const std::string& printer) {
+  CPrinterProfileProp p(printer, nullptr);
+  const DEVMODEA* dm = p.GetDefaultDevmodeA(false);
+  if (!dm) return std::nullopt;
+  return RibbonType({reinterpret_cast<const std::uint8_t*>(dm), devmode::kNarrowRecordSize});
+}
+
+std::string RibbonName(std::int32_t ribbon_type) {
+  if (ribbon_type < 0 || ribbon_type >= ribbon::kCodeCount)
+    return "ribbon type " + std::to_string(ribbon_type);
+  return ribbon::ListText(ribbon_type);
+}
+
+}  // namespace
+
+void SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
+                           bool utility_ran, std::optional<int> ribbon) {
+  std::string error;
+  if (ribbon) {
+    profile::PrinterProperties(printer, install::StateProfilePath(), ribbon::ChoiceDialog(*ribbon));
+  } else if (!utility_ran && !install::RunVendorSetup(package, printer, &error)) {
+    std::cerr << "orvane install: " << error << "\n";
+  }
+  // The ribbon the set-up left in the printer's settings: chosen, detected
+  // from the printer, or the profile's when the printer reported none.
+  if (const auto set = PrinterRibbon(printer))
+    std::cout << "Ribbon set to " << RibbonName(*set) << "\n";
+}
+
+}  // namespace cli
