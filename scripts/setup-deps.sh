@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-  libpoppler-glib-dev libjpeg-dev libpng-dev
+  libpoppler-glib-dev libjpeg-dev libpng-dev poppler-utils
   qt6-base-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm
   libcupsfilters-dev
