@@ -1,13 +1,14 @@
 // Dye-sub black: the ink less a share of the thermal history, through a
 // 4 x 4 ordered dither into 16 levels; then the history row is smoothed.
 // A dot's new history depends only on its old byte and its ink, so the left
-// neighbour's (already updated) byte is recomputed and sixteen pixels go in
-// one step.
+// neighbour's (already updated) byte is recomputed and 32 pixels go in one
+// step.
 #include <cstring>
 
 #include "render/raster/ink_row.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
+#include "render/raster/tables.h"
 
 namespace render::kernels {
 namespace {
@@ -16,7 +17,7 @@ constexpr int kWindow = 7;  // smoothing reaches 7 bytes each side
 
 // Each byte 0..671 of the row becomes the mean of its 15 neighbourhood
 // (outside counting as 0); byte 672, the last pixel's, is left alone.
-void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
+[[gnu::always_inline]] inline void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
   // Only bytes within reach of a non-zero byte can change; zeros smooth to zeros.
   int first = 0, last = kMaxLinePixels;
   while (first < kMaxLinePixels && AllZero(row + first, 8)) first += 8;
@@ -53,15 +54,16 @@ inline Bytes Half(Bytes a, Bytes b) { return (a & b) + ((a ^ b) >> 1); }
 
 }  // namespace
 
-void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scratch) {
+ORVANE_VECTOR_CLONES void DyeSubLine(const Line& line, const std::uint8_t* tables,
+                                     bool standardTables, std::uint8_t* scratch) {
   const int n = line.n;
   const Inks inks(line);
   const std::uint8_t* ink = inks.ink;
   // The history as the last line left it; old[k + 1] is pixel k's byte.
-  std::uint8_t old[kMaxLinePixels + 48] = {};
+  std::uint8_t old[kMaxLinePixels + 2 * kLanes] = {};
   std::memcpy(old, line.history, static_cast<std::size_t>(n) + 2);
-  std::uint8_t index[kMaxLinePixels + 16], updated[kMaxLinePixels + 16];
-  for (int i = 0; i < n; i += 16) {
+  std::uint8_t index[kMaxLinePixels + kLanes], updated[kMaxLinePixels + kLanes];
+  for (int i = 0; i < n; i += kLanes) {
     const Bytes value = LoadBytes(ink + i), centre = LoadBytes(old + i + 1);
     const Bytes right = LoadBytes(old + i + 2);
     Bytes left = Updated(LoadBytes(ink + i - 1), LoadBytes(old + i));
@@ -74,9 +76,24 @@ void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scra
   }
   // The dither table of each head position and line: 4 (x mod 4) + line mod 4.
   const int column = line.lineIndex & 3;
-  const std::uint8_t* table[4];
-  for (int k = 0; k < 4; ++k) table[k] = tables + 256 * (4 * ((line.leftDot + k) & 3) + column);
-  for (int i = 0; i < n; ++i) line.levels[i] = table[i & 3][index[i]];
+  if (standardTables) {
+    // The tables are DyeSubLevel's: the value's sixteenth, one more when
+    // its remainder reaches the position's threshold.
+    Bytes threshold;
+    for (int k = 0; k < kLanes; ++k)
+      threshold[k] = kBayer[static_cast<std::size_t>(4 * ((line.leftDot + k) & 3) + column)];
+    std::uint8_t levels[kMaxLinePixels + kLanes];
+    for (int i = 0; i < n; i += kLanes) {
+      const Bytes v = LoadBytes(index + i);
+      const Bytes level = (v >> 4) + Ones((v & 15) >= threshold);
+      StoreBytes(levels + i, v >= 240 ? Bytes{} + 15 : level);
+    }
+    std::memcpy(line.levels, levels, static_cast<std::size_t>(n));
+  } else {
+    const std::uint8_t* table[4];
+    for (int k = 0; k < 4; ++k) table[k] = tables + 256 * (4 * ((line.leftDot + k) & 3) + column);
+    for (int i = 0; i < n; ++i) line.levels[i] = table[i & 3][index[i]];
+  }
   std::memcpy(line.history + 1, updated, static_cast<std::size_t>(n));
   SmoothHistory(line.history, scratch);
 }

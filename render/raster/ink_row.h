@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Built for AVX2 and for the baseline; the loader picks one per machine.
+#ifndef ORVANE_VECTOR_CLONES
+#define ORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,11 +20,11 @@
 
 namespace render::kernels {
 
-// ink[i] for i in 0..n-1; 0 (white) from n to n + 31 and at -16..-1, so a
+// ink[i] for i in 0..n-1; 0 (white) from n to n + 63 and at -32..-1, so a
 // kernel may read whole vectors around the line.
 struct Inks {
-  static constexpr int kPad = 16;
-  std::uint8_t storage[kPad + kMaxLinePixels + 32];
+  static constexpr int kPad = 32;
+  std::uint8_t storage[kPad + kMaxLinePixels + 64];
   std::uint8_t* const ink = storage + kPad;
 
   explicit Inks(const Line& line) {
@@ -45,14 +50,16 @@ struct Inks {
 #endif
     for (; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(pixels[i]));
     std::memset(storage, 0, kPad);
-    std::memset(ink + line.n, 0, 32);
+    std::memset(ink + line.n, 0, 64);
   }
   Inks(const Inks&) = delete;
   Inks& operator=(const Inks&) = delete;
 };
 
-// Sixteen bytes as one vector; GCC lowers the operators to SSE2 or NEON.
-using Bytes = std::uint8_t __attribute__((vector_size(16)));
+// 32 bytes as one vector: GCC lowers the operators to one AVX2 or two SSE2
+// (or NEON) instructions, whichever the clone being run was built for.
+constexpr int kLanes = 32;
+using Bytes = std::uint8_t __attribute__((vector_size(kLanes)));
 
 inline Bytes LoadBytes(const std::uint8_t* p) {
   Bytes v;
@@ -63,7 +70,7 @@ inline Bytes LoadBytes(const std::uint8_t* p) {
 inline void StoreBytes(std::uint8_t* p, Bytes v) { std::memcpy(p, &v, sizeof v); }
 
 // What comparing two Bytes gives: -1 where it holds, else 0.
-using Mask = signed char __attribute__((vector_size(16)));
+using Mask = signed char __attribute__((vector_size(kLanes)));
 
 // 1 where the lanes' comparison holds, else 0.
 inline Bytes Ones(Mask mask) { return reinterpret_cast<Bytes>(mask) & 1; }

@@ -1,14 +1,15 @@
 // Resin ribbons by threshold matrix: dot or no dot, then the dot's heat level
 // from its thermal history and its neighbours'. Nothing is carried from
 // pixel to pixel: the left neighbour's history, which this line has already
-// cooled, is recomputed from the old byte and its dot. So sixteen pixels go
-// in one step, the history weights computed rather than looked up.
+// cooled, is recomputed from the old byte and its dot. So 32 pixels go in
+// one step, the history weights computed rather than looked up.
 #include <cstring>
 
 #include "render/raster/ink_row.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
 #include "render/raster/resin_common.h"
+#include "render/raster/table_lookup.h"
 #include "render/raster/tables.h"
 
 namespace render::kernels {
@@ -40,16 +41,17 @@ inline Bytes Weights(Bytes h, int first) {
 }
 
 template <bool kBlended>
-void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& table) {
+[[gnu::always_inline]] inline void Matrix(const Line& line, const std::uint8_t* matrix,
+                                          const LevelTable& table) {
   const int n = line.n;
   const Inks inks(line);
   const std::uint8_t* ink = inks.ink;
   // The history as the last line left it, with room for whole vectors;
   // old[k + 1] is pixel k's byte, old[0] the margin left of pixel 0.
-  std::uint8_t old[kMaxLinePixels + 48] = {};
+  std::uint8_t old[kMaxLinePixels + 2 * kLanes] = {};
   std::memcpy(old, line.history, static_cast<std::size_t>(n) + 2);
   // The matrix row rotated to start at the line's first head position; as
-  // the blocks start at multiples of 16, one vector serves every block, and
+  // the blocks start at multiples of 32, one vector serves every block, and
   // its rotations the neighbours'.
   std::uint8_t row[48];
   for (int k = 0; k < 48; ++k)
@@ -57,8 +59,8 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
   const Bytes threshold = LoadBytes(row + 1), before = LoadBytes(row), after = LoadBytes(row + 2);
   const auto seed = static_cast<std::uint8_t>(Seed(line.lineIndex));
 
-  std::uint8_t index[kMaxLinePixels + 16], cooled[kMaxLinePixels + 16];
-  for (int i = 0; i < n; i += 16) {
+  std::uint8_t index[kMaxLinePixels + kLanes], cooled[kMaxLinePixels + kLanes];
+  for (int i = 0; i < n; i += kLanes) {
     const Bytes here = LoadBytes(ink + i), next = LoadBytes(ink + i + 1);
     const Bytes centre = LoadBytes(old + i + 1) & 31, right = LoadBytes(old + i + 2) & 31;
     const Bytes dot = Ones(here >= threshold);
@@ -78,15 +80,16 @@ void Matrix(const Line& line, const std::uint8_t* matrix, const LevelTable& tabl
     }
     StoreBytes(cooled + i, dot * seed + (centre >> 1));
   }
-  const std::uint8_t* flat = &table[0][0];
-  for (int i = 0; i < n; ++i) line.levels[i] = flat[index[i]];
+  std::uint8_t levels[kMaxLinePixels + kLanes];
+  LookUp128(&table[0][0], index, levels, n);
+  std::memcpy(line.levels, levels, static_cast<std::size_t>(n));
   std::memcpy(line.history + 1, cooled, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
-void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& levels,
-                bool blended) {
+ORVANE_VECTOR_CLONES void MatrixLine(const Line& line, const std::uint8_t* matrix,
+                                     const LevelTable& levels, bool blended) {
   blended ? Matrix<true>(line, matrix, levels) : Matrix<false>(line, matrix, levels);
 }
 
