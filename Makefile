@@ -1,22 +1,38 @@
 # The two commands of the README, and the checks CI runs.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The developers' build: warnings are errors here and in CI, not in a plain
+# configure.
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON
+# Sanitized builds need neither the benchmarks nor their timings.
+SAN_FLAGS = $(CMAKE_FLAGS) -DORVANE_BENCH=OFF
 
-.PHONY: deps build demo test test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
+.PHONY: deps build build-release build-clang demo test screenshots test-asan test-tsan format-check bench fuzz-smoke fuzz-coverage bench-report clean
 
 deps:
 	@bash scripts/setup-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# What a distribution builds: Release, no tests, with GCC; warnings are still
+# errors here, as in CI.
+build-release: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DBUILD_TESTING=OFF
+	@cmake --build build-release -j $(JOBS)
+
+# The same sources through clang's warnings (tests included, benchmarks not).
+build-clang: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DORVANE_WERROR=ON -DORVANE_BENCH=OFF
+	@cmake --build build-clang -j $(JOBS)
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Unit and integration tests under AddressSanitizer and UBSan.
 # System libraries' process-lifetime caches are suppressed (scripts/lsan.supp);
@@ -24,23 +40,29 @@ test: build
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 test-asan: deps
-	@cmake -S . -B build-asan $(CMAKE_FLAGS) -DORVANE_SANITIZE=address,undefined >/dev/null
+	@cmake -S . -B build-asan $(SAN_FLAGS) -DORVANE_SANITIZE=address,undefined
 	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
-	@cd build-asan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd build-asan && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The port list, channel, store and spooler tests under ThreadSanitizer: only
 # their test binaries (and what they load) are built.
 TSAN_TARGETS = platform_store_tests platform_spooler_tests langmon_tests OvqNTL
 test-tsan: deps
-	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DORVANE_SANITIZE=thread >/dev/null
+	@cmake -S . -B build-tsan $(SAN_FLAGS) -DORVANE_SANITIZE=thread
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
-	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L tsan
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j $(JOBS) -L tsan
+
+# Every dialog rendered on the offscreen platform into docs/screenshots/.
+screenshots: build
+	@for s in $(BUILD)/bin/*-screenshots; do QT_QPA_PLATFORM=offscreen "$$s" docs/screenshots || exit 1; done
 
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# Every benchmark program; build/bench also holds CMake's folders.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+	@export ORVANE_BUILD_DIR=$(abspath $(BUILD)); for b in $(BUILD)/bench/bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || exit 1; done
 
 # Every fuzz target built with clang and run for 20 seconds from its seeds.
 fuzz-smoke: deps
@@ -55,4 +77,4 @@ bench-report: build
 	@bash scripts/bench-report.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-release build-clang build-asan build-tsan build-fuzz

@@ -91,6 +91,8 @@ constexpr std::array<ErrorText, 38> kGroups = {{
 
 }  // namespace
 
+std::span<const ErrorText> Groups() { return kGroups; }
+
 int GroupForCode(int printer_code) {
   for (auto it = kCodeToGroup.rbegin(); it != kCodeToGroup.rend(); ++it)
     if (it->first == printer_code) return it->second;

@@ -3,6 +3,7 @@
 // Codes are the "PrinterError" values the language monitor stores.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace common::errortext {
@@ -19,6 +20,10 @@ struct ErrorText {
 // over, code 6 shows the cover group, and code 4 lands on a group with no
 // texts.
 ErrorText Lookup(int printer_code);
+
+// Every text group, group 0 first; the status monitor's string table is
+// made from them.
+std::span<const ErrorText> Groups();
 
 // The group base of a printer code (0 when the code is not listed).
 int GroupForCode(int printer_code);

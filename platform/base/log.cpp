@@ -73,10 +73,10 @@ std::string FormatLine(Level level, std::uint32_t job, std::string_view text) {
 // Past the size cap the file moves to "<file>.1"; the lock keeps two
 // processes from rotating the same file twice.
 void RotateIfLarge(int fd, const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < kRotateBytes) return;
   if (flock(fd, LOCK_EX) != 0) return;
-  struct stat now{};
+  struct stat now {};
   // Another process may have rotated it already: then the name points elsewhere.
   if (stat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino)
     std::rename(path.c_str(), (path + ".1").c_str());

@@ -35,7 +35,7 @@ TEST(Log, OneFilePerPrinterWithJobIdsAndPrivateModes) {
   EXPECT_EQ(lobby.find("[Job"), std::string::npos);
   EXPECT_NE(ReadAll(platform::log::FilePath("")).find("installed Desk"), std::string::npos);
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(platform::log::FilePath("Desk").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((home.path() + "/log").c_str(), &st), 0);

@@ -1,0 +1,54 @@
+#include "statusmon/status_mon_app.h"
+
+#include <QString>
+
+#include "common/printer/printer.h"
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+#include "platform/spooler/spooler.h"
+#include "statusmon/error_dlg.h"
+
+namespace {
+
+constexpr DWORD kPollPeriodMs = 2000;
+constexpr char kMutexPrefix[] = "AFX_TLVKMON_H__AFC8D59F_1945_4FF9_9AE1_C5DB91D8D7FF__INCLUDED_";
+
+// The password is a secret the printer has had its chance to check: it is
+// not left in the store after the monitor ends.
+void ForgetPassword(CPrinter& printer) {
+  HANDLE handle = nullptr;
+  if (!printer.GetPrinterHandle(&handle, true)) return;
+  printer.DeletePrinterData(handle, "Password");
+  ClosePrinter(handle);
+}
+
+}  // namespace
+
+void CStatusMonCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
+  if (!flag) {
+    if (printer_follows) printer_name = param;
+    return;
+  }
+  if (param.empty()) return;
+  char letter = param.front();
+  if (letter == 'p' || letter == 'P') printer_follows = true;
+  if (letter == 's' || letter == 'S') silent = true;
+  if (param.size() > 1) ParseParam(param.substr(1), false, false);
+}
+
+std::string CStatusMonApp::MutexName(const std::string& printer_name) {
+  return QString::fromUtf8(std::string(kMutexPrefix) + printer_name).toUpper().toStdString();
+}
+
+bool CStatusMonApp::InitInstance() {
+  CSingleInstanceApp::InitInstance();
+  CStatusMonCommandLine line;
+  ParseCommandLine(line);
+  if (!CreateInstanceMutex(MutexName(line.printer_name))) return false;
+
+  CPrinter printer(line.printer_name);
+  CErrorDlg popup(printer);
+  while (popup.Poll()) Sleep(kPollPeriodMs);
+  if (popup.PasswordWritten()) ForgetPassword(printer);
+  return false;
+}
