@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev libcli11-dev nlohmann-json3-dev
   # tests, benchmarks, the demo's fonts
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  # the peer pdftoppm beside orvane print --to-file in bench/e2e
+  poppler-utils
   # checks: clang's warnings, fuzzing and its coverage (llvm-cov), format-check
   clang llvm clang-format
 )

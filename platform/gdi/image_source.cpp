@@ -1,33 +1,130 @@
 #include "platform/gdi/image_source.h"
 
-#include <poppler.h>
-
 #include <array>
 #include <cstring>
 #include <fstream>
 
 #include "platform/gdi/cairo_ptr.h"
+#include "platform/gdi/raster_decode.h"
+#include "platform/gdi/surface_canvas.h"
+#include "platform/gdi/vector_plugin.h"
 
 namespace platform::gdi {
 
 void PictureFree::operator()(_cairo_surface* s) const { cairo_surface_destroy(s); }
 
+bool ImageSource::DrawOn(const SURFOBJ& surface, const RECTL& rect, std::string* error) const {
+  Picture picture = Render(rect.right - rect.left, rect.bottom - rect.top);
+  if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+    *error = cairo_status_to_string(cairo_surface_status(picture.get()));
+    return false;
+  }
+  SurfaceCanvas canvas(surface);
+  if (!canvas.ok()) {
+    *error = "not a 32-bit surface";
+    return false;
+  }
+  canvas.PaintPicture(picture.get(), rect);
+  return true;
+}
+
 namespace {
 
-// A decoded picture, scaled with cairo's good filter when drawn.
-class RasterImage final : public ImageSource {
+// An image that failed to decode: Render's way of saying so.
+Picture ErrorImage() { return Picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, -1, -1)); }
+
+// Scales source (in either pixel order) to fill w × h of cr's target with
+// cairo's good filter, the edges padded.
+void PaintScaled(cairo_t* cr, cairo_surface_t* source, double x, double y, int w, int h) {
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(source),
+              static_cast<double>(h) / cairo_image_surface_get_height(source));
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// An opaque PNG or JPEG, decoded when drawn: straight into the surface at
+// its own size, else once into an image in the surface's order that cairo
+// scales onto the surface.
+class RasterFile final : public ImageSource {
  public:
-  explicit RasterImage(Picture image) : image_(std::move(image)) {}
+  using Decoder = bool (*)(const std::string&, const RasterInfo&, RowTarget, std::string*);
+  RasterFile(std::string path, RasterInfo info, Decoder decode)
+      : path_(std::move(path)), info_(info), decode_(decode) {}
+  double width() const override { return info_.width; }
+  double height() const override { return info_.height; }
+
+  Picture Render(int w, int h) const override {
+    std::string error;
+    Picture decoded = Decoded(&error);
+    if (!decoded) return ErrorImage();
+    SwapRedBlue(decoded.get());
+    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    CairoPtr cr(cairo_create(out.get()));
+    PaintScaled(cr.get(), decoded.get(), 0, 0, w, h);
+    return out;
+  }
+
+  bool DrawOn(const SURFOBJ& s, const RECTL& r, std::string* error) const override {
+    const LONG w = r.right - r.left, h = r.bottom - r.top;
+    if (w == info_.width && h == info_.height && s.iBitmapFormat == BMF_32BPP && s.pvScan0 &&
+        r.left >= 0 && r.top >= 0 && r.right <= s.sizlBitmap.cx && r.bottom <= s.sizlBitmap.cy) {
+      // The surface's top line y is at scan0 + y * lDelta, whichever way up.
+      auto* first = static_cast<unsigned char*>(s.pvScan0) + std::ptrdiff_t{r.top} * s.lDelta +
+                    std::ptrdiff_t{r.left} * 4;
+      return decode_(path_, info_, {first, s.lDelta}, error);
+    }
+    Picture decoded = Decoded(error);
+    if (!decoded) return false;
+    SurfaceCanvas canvas(s);
+    if (!canvas.ok()) {
+      *error = "not a 32-bit surface";
+      return false;
+    }
+    PaintScaled(canvas.cr(), decoded.get(), r.left, r.top, w, h);
+    return true;
+  }
+
+ private:
+  // The picture at its own size in the surface's order; null with *error.
+  Picture Decoded(std::string* error) const {
+    Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+      *error = path_ + ": image too large";
+      return nullptr;
+    }
+    cairo_surface_flush(image.get());
+    if (!decode_(path_, info_,
+                 {cairo_image_surface_get_data(image.get()),
+                  cairo_image_surface_get_stride(image.get())},
+                 error)) {
+      return nullptr;
+    }
+    cairo_surface_mark_dirty(image.get());
+    return image;
+  }
+
+  std::string path_;
+  RasterInfo info_;
+  Decoder decode_;
+};
+
+// A PNG with transparency, decoded by cairo (premultiplied) and composited.
+class TransparentPng final : public ImageSource {
+ public:
+  explicit TransparentPng(Picture image) : image_(std::move(image)) {}
   double width() const override { return cairo_image_surface_get_width(image_.get()); }
   double height() const override { return cairo_image_surface_get_height(image_.get()); }
   Picture Render(int w, int h) const override {
     Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     CairoPtr cr(cairo_create(out.get()));
-    cairo_scale(cr.get(), w / width(), h / height());
-    cairo_set_source_surface(cr.get(), image_.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
-    cairo_paint(cr.get());
+    PaintScaled(cr.get(), image_.get(), 0, 0, w, h);
     return out;
   }
 
@@ -35,63 +132,27 @@ class RasterImage final : public ImageSource {
   Picture image_;
 };
 
-// A PDF page, rendered as vectors at the drawn size on white.
-class PdfPage final : public ImageSource {
- public:
-  PdfPage(GObjectPtr<PopplerDocument> doc, GObjectPtr<PopplerPage> page)
-      : doc_(std::move(doc)), page_(std::move(page)) {
-    poppler_page_get_size(page_.get(), &width_, &height_);
-  }
-  double width() const override { return width_; }
-  double height() const override { return height_; }
-  Picture Render(int w, int h) const override {
-    Picture out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-    CairoPtr cr(cairo_create(out.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    cairo_scale(cr.get(), w / width_, h / height_);
-    poppler_page_render_for_printing(page_.get(), cr.get());
-    return out;
-  }
-
- private:
-  GObjectPtr<PopplerDocument> doc_;
-  GObjectPtr<PopplerPage> page_;
-  double width_ = 0, height_ = 0;
-};
-
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {
+  RasterInfo info;
+  if (!ReadPngInfo(path, &info, error)) return nullptr;
+  if (info.opaque) return std::make_unique<RasterFile>(path, info, DecodePng);
   Picture image(cairo_image_surface_create_from_png(path.c_str()));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
     *error = path + ": " + cairo_status_to_string(cairo_surface_status(image.get()));
     return nullptr;
   }
-  return std::make_unique<RasterImage>(std::move(image));
+  return std::make_unique<TransparentPng>(std::move(image));
+}
+
+std::unique_ptr<ImageSource> OpenJpeg(const std::string& path, std::string* error) {
+  RasterInfo info;
+  if (!ReadJpegInfo(path, &info, error)) return nullptr;
+  return std::make_unique<RasterFile>(path, info, DecodeJpeg);
 }
 
 std::unique_ptr<ImageSource> OpenPdf(const std::string& path, int page, std::string* error) {
-  GError* gerror = nullptr;
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &gerror);
-  GObjectPtr<PopplerDocument> doc(uri ? poppler_document_new_from_file(uri, nullptr, &gerror)
-                                      : nullptr);
-  g_free(uri);
-  if (!doc) {
-    *error = path + ": " + (gerror ? gerror->message : "not a readable PDF");
-    if (gerror) g_error_free(gerror);
-    return nullptr;
-  }
-  const int pages = poppler_document_get_n_pages(doc.get());
-  if (page < 0 || page >= pages) {
-    *error = path + ": has no page " + std::to_string(page + 1) + " (it has " +
-             std::to_string(pages) + ")";
-    return nullptr;
-  }
-  GObjectPtr<PopplerPage> p(poppler_document_get_page(doc.get(), page));
-  if (!p) {
-    *error = path + ": cannot read page " + std::to_string(page + 1);
-    return nullptr;
-  }
-  return std::make_unique<PdfPage>(std::move(doc), std::move(p));
+  const VectorPlugin* plugin = LoadVectorPlugin(error);
+  return plugin ? plugin->open_pdf(path, page, error) : nullptr;
 }
 
 }  // namespace
@@ -106,10 +167,7 @@ std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page
   }
   if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return OpenPng(path, error);
   if (std::memcmp(magic.data(), "%PDF", 4) == 0) return OpenPdf(path, page, error);
-  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) {
-    Picture image = DecodeJpeg(path, error);
-    return image ? std::make_unique<RasterImage>(std::move(image)) : nullptr;
-  }
+  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) return OpenJpeg(path, error);
   *error = path + ": not a PNG, JPEG or PDF file";
   return nullptr;
 }

@@ -1,5 +1,6 @@
-// Pictures the application side can draw: PNG and JPEG files (decoded once)
-// and PDF pages (rendered at the size they are drawn).
+// Pictures the application side can draw: PNG and JPEG files (decoded when
+// drawn, straight into the surface when drawn at their own size) and PDF
+// pages (rendered at the size they are drawn, by the vector plugin).
 #pragma once
 
 #include <memory>
@@ -8,6 +9,8 @@
 // cairo's surface type, named without cairo's header so that programs using
 // this one need not see cairo.
 struct _cairo_surface;
+struct SURFOBJ;
+struct RECTL;
 
 namespace platform::gdi {
 
@@ -27,11 +30,12 @@ class ImageSource {
   // Natural size: pixels for pictures, points for PDF pages.
   virtual double width() const = 0;
   virtual double height() const = 0;
-  // A new w × h image in cairo's own pixel order, the picture scaled to fill it.
+  // A new w × h image in cairo's own pixel order, the picture scaled to fill
+  // it; an image in an error state when the file cannot be decoded.
   virtual Picture Render(int w, int h) const = 0;
+  // Draws the picture scaled to fill rect on a 32-bit engine surface, clipped
+  // to rect. False with *error set when the file cannot be decoded.
+  virtual bool DrawOn(const SURFOBJ& surface, const RECTL& rect, std::string* error) const;
 };
-
-// JPEG through libjpeg into a cairo RGB24 image; null with *error set.
-Picture DecodeJpeg(const std::string& path, std::string* error);
 
 }  // namespace platform::gdi

@@ -5,13 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "platform/gdi/cairo_ptr.h"
-#include "platform/gdi/image_source.h"
+#include "platform/gdi/raster_decode.h"
 
 namespace platform::gdi {
 namespace {
@@ -31,13 +29,10 @@ void OnFatal(j_common_ptr info) {
   std::longjmp(err->jump, 1);
 }
 
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Decodes into rows of RGB; false with the library's message.
-bool DecodeRows(std::FILE* file, int* width, int* height, std::vector<unsigned char>* rgb,
-                char* message, std::size_t message_size) {
+// Reads the header and, when target is set, every row as RGBX, which is
+// the surface's order.
+bool Read(std::FILE* file, RasterInfo* out, const RowTarget* target, const RasterInfo* expected,
+          char* message, std::size_t message_size) {
   jpeg_decompress_struct info{};
   ErrorJump err{};
   info.err = jpeg_std_error(&err.base);
@@ -50,19 +45,25 @@ bool DecodeRows(std::FILE* file, int* width, int* height, std::vector<unsigned c
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
+  out->width = static_cast<int>(info.image_width);
+  out->height = static_cast<int>(info.image_height);
+  out->opaque = true;
+  const char* refusal = nullptr;
   if (std::uint64_t{info.image_width} * info.image_height > kMaxPixels) {
-    jpeg_destroy_decompress(&info);
-    std::snprintf(message, message_size, "image too large");
-    return false;
+    refusal = "image too large";
+  } else if (target && (out->width != expected->width || out->height != expected->height)) {
+    refusal = "changed since it was opened";
   }
-  info.out_color_space = JCS_RGB;
+  if (refusal || !target) {
+    jpeg_destroy_decompress(&info);
+    if (refusal) std::snprintf(message, message_size, "%s", refusal);
+    return !refusal;
+  }
+  info.out_color_space = JCS_EXT_RGBX;
   jpeg_start_decompress(&info);
-  *width = static_cast<int>(info.output_width);
-  *height = static_cast<int>(info.output_height);
-  const std::size_t row = std::size_t{info.output_width} * 3;
-  rgb->resize(row * info.output_height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW line = rgb->data() + row * info.output_scanline;
+    JSAMPROW line =
+        target->first + target->stride * static_cast<std::ptrdiff_t>(info.output_scanline);
     jpeg_read_scanlines(&info, &line, 1);
   }
   jpeg_finish_decompress(&info);
@@ -72,35 +73,14 @@ bool DecodeRows(std::FILE* file, int* width, int* height, std::vector<unsigned c
 
 }  // namespace
 
-Picture DecodeJpeg(const std::string& path, std::string* error) {
-  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    *error = "cannot open " + path;
-    return nullptr;
-  }
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeRows(file.get(), &w, &h, &rgb, message, sizeof(message))) {
-    *error = path + ": " + message;
-    return nullptr;
-  }
-  Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-    *error = path + ": image too large";
-    return nullptr;
-  }
-  unsigned char* data = cairo_image_surface_get_data(image.get());
-  const int stride = cairo_image_surface_get_stride(image.get());
-  for (int y = 0; y < h; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(y) * stride);
-    const unsigned char* in = rgb.data() + static_cast<std::size_t>(y) * w * 3;
-    for (int x = 0; x < w; ++x, in += 3) {
-      out[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-    }
-  }
-  cairo_surface_mark_dirty(image.get());
-  return image;
+bool ReadJpegInfo(const std::string& path, RasterInfo* info, std::string* error) {
+  return RunRasterReader(Read, path, info, nullptr, nullptr, error);
+}
+
+bool DecodeJpeg(const std::string& path, const RasterInfo& expected, RowTarget target,
+                std::string* error) {
+  RasterInfo info;
+  return RunRasterReader(Read, path, &info, &target, &expected, error);
 }
 
 }  // namespace platform::gdi

@@ -184,9 +184,9 @@ BOOL PrinterDC::DrawLine(POINTL from, POINTL to, double width, Rgb color) {
 BOOL PrinterDC::DrawImage(const ImageSource& image, const RECTL& rect) {
   const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return Fail(ERROR_INVALID_PARAMETER);
-  Picture picture = image.Render(w, h);
-  if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return Fail(ERROR_OUTOFMEMORY);
-  return Draw([&](const SurfaceCanvas& c) { c.PaintPicture(picture.get(), rect); });
+  std::string error;
+  if (!image.DrawOn(*device_->surface(), rect, &error)) return Fail(ERROR_INVALID_DATA);
+  return TRUE;
 }
 
 ULONG PrinterDC::Escape(ULONG escape, std::span<const BYTE> in, std::span<BYTE> out) {

@@ -8,12 +8,14 @@
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/gdi/text_layout.h"
+#include "platform/gdi/vector_plugin.h"
 
 namespace platform::gdi {
 
 BOOL PrinterDC::DrawText(POINTL top_left, const TextFont& font, std::string_view utf8,
                          const TextOptions& options) {
   if (!(font.pixel_size > 0)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!LoadVectorPlugin()) return Fail(ERROR_MOD_NOT_FOUND);
   const TextExtent extent = MeasureText(font, utf8);
   std::vector<WCHAR> chars;
   if (options.by_glyph_index) {

@@ -9,6 +9,7 @@
 #include "platform/gdi/surface_canvas.h"
 #include "platform/gdi/text_layout.h"
 #include "platform/gdi/text_objects.h"
+#include "platform/gdi/vector_plugin.h"
 
 namespace platform::gdi {
 namespace {
@@ -49,6 +50,7 @@ extern "C" BOOL EngTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ
     return platform::Fail(ERROR_INVALID_HANDLE);
   }
   if (!str || (str->cGlyphs > 0 && !str->pwszOrg)) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!LoadVectorPlugin()) return platform::Fail(ERROR_MOD_NOT_FOUND);
   SurfaceCanvas canvas(*surface);
   if (!canvas.ok()) return platform::Fail(ERROR_INVALID_PARAMETER);
   cairo_t* cr = canvas.cr();

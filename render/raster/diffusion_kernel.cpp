@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "render/raster/ink_row.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
 #include "render/raster/resin_common.h"
@@ -47,36 +44,6 @@ struct DiffusionDots {
   std::int16_t d[kMaxLinePixels + 4] = {};  // D of pixel i at i + 2; zero around the line
   std::uint8_t dot[kMaxLinePixels];
   std::uint8_t nextDot[kMaxLinePixels];
-};
-
-// A line's inks, 0 (white) after its end; one pass ahead of the serial loop
-// rather than an ink per pixel on it.
-struct Inks {
-  std::uint8_t ink[kMaxLinePixels + 8];
-  explicit Inks(const Line& line) {
-    const std::uint32_t* pixels = line.pixels;
-    int i = 0;
-#if defined(__SSE2__)
-    // Ink() eight pixels a step: red and blue weighted by one multiply-add
-    // of the even bytes, green by one of the odd bytes.
-    const __m128i bytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i redBlue = _mm_set1_epi32(28 << 16 | 77), green = _mm_set1_epi32(151);
-    const auto luminance = [&](const std::uint32_t* p) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i even = _mm_and_si128(four, bytes);
-      const __m128i odd = _mm_and_si128(_mm_srli_epi32(four, 8), bytes);
-      return _mm_srli_epi32(
-          _mm_add_epi32(_mm_madd_epi16(even, redBlue), _mm_madd_epi16(odd, green)), 8);
-    };
-    for (; i + 8 <= line.n; i += 8) {
-      const __m128i lum = _mm_packs_epi32(luminance(pixels + i), luminance(pixels + i + 4));
-      const __m128i inks = _mm_sub_epi16(_mm_set1_epi16(255), lum);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(ink + i), _mm_packus_epi16(inks, inks));
-    }
-#endif
-    for (; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(pixels[i]));
-    std::memset(ink + line.n, 0, 8);
-  }
 };
 
 // Row A of the next line at entry j, once D up to j + 2 is known.

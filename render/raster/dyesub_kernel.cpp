@@ -1,9 +1,14 @@
 // Dye-sub black: the ink less a share of the thermal history, through a
 // 4 x 4 ordered dither into 16 levels; then the history row is smoothed.
+// A dot's new history depends only on its old byte and its ink, so the left
+// neighbour's (already updated) byte is recomputed and 32 pixels go in one
+// step.
 #include <cstring>
 
+#include "render/raster/ink_row.h"
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
+#include "render/raster/tables.h"
 
 namespace render::kernels {
 namespace {
@@ -12,7 +17,7 @@ constexpr int kWindow = 7;  // smoothing reaches 7 bytes each side
 
 // Each byte 0..671 of the row becomes the mean of its 15 neighbourhood
 // (outside counting as 0); byte 672, the last pixel's, is left alone.
-void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
+[[gnu::always_inline]] inline void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
   // Only bytes within reach of a non-zero byte can change; zeros smooth to zeros.
   int first = 0, last = kMaxLinePixels;
   while (first < kMaxLinePixels && AllZero(row + first, 8)) first += 8;
@@ -39,47 +44,57 @@ void SmoothHistory(std::uint8_t* row, std::uint8_t* scratch) {
   }
 }
 
+// History after this line: no ink cools by one step, ink heats.
+inline Bytes Updated(Bytes ink, Bytes old) {
+  return ink == 0 ? old - Ones(old != 0) : (old >> 1) + (ink >> 2);
+}
+
+// floor((a + b) / 2) without leaving the byte.
+inline Bytes Half(Bytes a, Bytes b) { return (a & b) + ((a ^ b) >> 1); }
+
 }  // namespace
 
-void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scratch) {
-  const std::uint32_t* px = line.pixels;
-  std::uint8_t* h = line.history + 1;
-  std::uint8_t* out = line.levels;
+ORVANE_VECTOR_CLONES void DyeSubLine(const Line& line, const std::uint8_t* tables,
+                                     bool standardTables, std::uint8_t* scratch) {
   const int n = line.n;
-  InkCursor ink(px, n);
-  const int column = line.lineIndex & 3;
-  int x = line.leftDot;
-  int left = h[-1];
-  for (int i = 0; i < n;) {
-    if ((i & 7) == 0 && i + 8 <= n && White8(px + i)) {
-      // No ink: level 0 in every table, and the dots cool by one step
-      // whatever their neighbours do.
-      std::memset(out + i, 0, 8);
-      for (int k = 0; k < 8; ++k) h[i + k] = static_cast<std::uint8_t>(h[i + k] - (h[i + k] != 0));
-      left = h[i + 7];
-      i += 8;
-      x += 8;
-      ink.After(i);
-      continue;
-    }
-    const std::uint8_t* table = tables + 256 * (4 * (x & 3) + column);
-    const int value = ink.Current();
-    ink.Next(i);
-    const int centre = h[i];
-    int updated;
-    if (value == 0) {
-      out[i] = table[0];
-      updated = centre > 0 ? centre - 1 : 0;
-    } else {
-      const int f = (centre + (left + h[i + 1]) / 2) / 4;
-      out[i] = table[value >= f ? value - f : value];
-      updated = centre / 2 + value / 4;
-    }
-    h[i] = static_cast<std::uint8_t>(updated);
-    left = updated;
-    ++i;
-    ++x;
+  const Inks inks(line);
+  const std::uint8_t* ink = inks.ink;
+  // The history as the last line left it; old[k + 1] is pixel k's byte.
+  std::uint8_t old[kMaxLinePixels + 2 * kLanes] = {};
+  std::memcpy(old, line.history, static_cast<std::size_t>(n) + 2);
+  std::uint8_t index[kMaxLinePixels + kLanes], updated[kMaxLinePixels + kLanes];
+  for (int i = 0; i < n; i += kLanes) {
+    const Bytes value = LoadBytes(ink + i), centre = LoadBytes(old + i + 1);
+    const Bytes right = LoadBytes(old + i + 2);
+    Bytes left = Updated(LoadBytes(ink + i - 1), LoadBytes(old + i));
+    if (i == 0) left[0] = old[0];  // the margin is not this line's
+    // The history's share, (centre + (left + right) / 2) / 4, taken off
+    // the ink unless it is larger.
+    const Bytes f = Half(centre, Half(left, right)) >> 1;
+    StoreBytes(index + i, value >= f ? value - f : value);
+    StoreBytes(updated + i, Updated(value, centre));
   }
+  // The dither table of each head position and line: 4 (x mod 4) + line mod 4.
+  const int column = line.lineIndex & 3;
+  if (standardTables) {
+    // The tables are DyeSubLevel's: the value's sixteenth, one more when
+    // its remainder reaches the position's threshold.
+    Bytes threshold;
+    for (int k = 0; k < kLanes; ++k)
+      threshold[k] = kBayer[static_cast<std::size_t>(4 * ((line.leftDot + k) & 3) + column)];
+    std::uint8_t levels[kMaxLinePixels + kLanes];
+    for (int i = 0; i < n; i += kLanes) {
+      const Bytes v = LoadBytes(index + i);
+      const Bytes level = (v >> 4) + Ones((v & 15) >= threshold);
+      StoreBytes(levels + i, v >= 240 ? Bytes{} + 15 : level);
+    }
+    std::memcpy(line.levels, levels, static_cast<std::size_t>(n));
+  } else {
+    const std::uint8_t* table[4];
+    for (int k = 0; k < 4; ++k) table[k] = tables + 256 * (4 * ((line.leftDot + k) & 3) + column);
+    for (int i = 0; i < n; ++i) line.levels[i] = table[i & 3][index[i]];
+  }
+  std::memcpy(line.history + 1, updated, static_cast<std::size_t>(n));
   SmoothHistory(line.history, scratch);
 }
 

@@ -30,7 +30,9 @@ void DiffusionLine(const Line& line, std::uint8_t* errorRowA, std::uint8_t* erro
 // Two consecutive lines of the same length, exactly as two DiffusionLine calls.
 void DiffusionPair(const Line& first, const Line& second, std::uint8_t* errorRowA,
                    std::uint8_t* errorRowB, const LevelTable& levels, bool blended);
-void DyeSubLine(const Line& line, const std::uint8_t* tables, std::uint8_t* scratch);
+// standardTables: tables hold DyeSubLevel's values, which are then computed.
+void DyeSubLine(const Line& line, const std::uint8_t* tables, bool standardTables,
+                std::uint8_t* scratch);
 
 // Ink of pixels, each computed only when it differs from its predecessor.
 class InkCursor {

@@ -23,6 +23,16 @@ std::span<const std::uint8_t> DotLevels(int ribbon, bool diffusion) {
   }
 }
 
+// True when the element holds the dye-sub tables BuildDitherTables makes.
+bool StandardDyeSubTables(std::span<const std::uint8_t> tables) {
+  for (int k = 0; k < 16; ++k) {
+    for (int v = 0; v < 256; ++v) {
+      if (tables[static_cast<std::size_t>(256 * k + v)] != DyeSubLevel(k, v)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int LeftDot(int formAreaLeftDots, int cardWidthDots, int horizontalOffset) {
@@ -45,6 +55,7 @@ bool LineRenderer::Start(const RasterPage& page) {
   }
   page_ = page;
   matrix_ = page.ditherTables.data() + MatrixOffset(page.ditherHasDyeSub);
+  standardDyeSub_ = dyeSub && StandardDyeSubTables(page.ditherTables.first(kDyeSubTablesSize));
   // No dot: level 1 (a warming pulse) below the threshold sum, else 0.
   // Sums past a table's end cannot occur; they repeat its last level.
   const std::span<const std::uint8_t> dotLevels = DotLevels(page.ribbonType, page.errorDiffusion);
@@ -72,7 +83,8 @@ void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, 
   const kernels::Line line{pixels.data(),        n,     page_.leftDot, lineIndex,
                            page_.history.data(), levels};
   if (page_.ribbonType == 5) {
-    kernels::DyeSubLine(line, page_.ditherTables.data(), page_.historyScratch.data());
+    kernels::DyeSubLine(line, page_.ditherTables.data(), standardDyeSub_,
+                        page_.historyScratch.data());
   } else if (page_.errorDiffusion) {
     kernels::DiffusionLine(line, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
                            DiffusionBlended(page_.ribbonType));

@@ -62,6 +62,7 @@ class LineRenderer {
 
   RasterPage page_{};
   const std::uint8_t* matrix_ = nullptr;
+  bool standardDyeSub_ = false;      // the dye-sub tables are the ones BuildDitherTables makes
   std::uint8_t levels_[2][64] = {};  // level by (dot, history sum)
   bool ready_ = false;
 };

@@ -160,6 +160,24 @@ TEST(LineRenderer, DyeSubLevelsOnColdHistory) {
   EXPECT_EQ(DotLevel(warm.first, 2), 0);
 }
 
+// The dye-sub levels are computed while the tables are the standard ones;
+// tables the element holds otherwise are read as they stand.
+TEST(LineRenderer, DyeSubReadsTablesThatDifferFromTheStandard) {
+  PageBuffers standard, changed;
+  LineRenderer renderer;
+  const std::vector<std::uint32_t> line(40, kInk8);
+  ASSERT_TRUE(renderer.Start(standard.Page(5, false, 0)));
+  renderer.Render(line, 0, standard.first);
+  RasterPage page = changed.Page(5, false, 0);
+  // Table 4 (head positions 1, 5, ...; line 0) gives level 9 for ink 8.
+  changed.dither[256 * 4 + 8] = 9;
+  ASSERT_TRUE(renderer.Start(page));
+  renderer.Render(line, 0, changed.first);
+  for (int x = 0; x < 40; ++x) {
+    EXPECT_EQ(DotLevel(changed.first, x), x % 4 == 1 ? 9 : DotLevel(standard.first, x)) << x;
+  }
+}
+
 TEST(LineRenderer, DyeSubSmoothsHistoryOverFifteenBytes) {
   PageBuffers buffers;
   LineRenderer renderer;

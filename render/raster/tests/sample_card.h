@@ -20,6 +20,19 @@ inline std::uint32_t Grey(int level) {
   return v | (v << 8) | (v << 16);
 }
 
+// Fully inked: grey from white at the left edge to black at the right, and
+// lighter towards the top, so every ink level and both neighbours change.
+inline std::vector<std::uint32_t> GradientCard() {
+  std::vector<std::uint32_t> card(static_cast<std::size_t>(kCardPixels) * kCardLines);
+  for (int y = 0; y < kCardLines; ++y) {
+    for (int x = 0; x < kCardPixels; ++x) {
+      const int ink = 1 + (x * 254 / (kCardPixels - 1)) * (kCardLines + y) / (2 * kCardLines);
+      card[static_cast<std::size_t>(y) * kCardPixels + x] = Grey(255 - ink);
+    }
+  }
+  return card;
+}
+
 inline std::vector<std::uint32_t> RealisticCard() {
   std::vector<std::uint32_t> card = UniformCard(0xFFFFFF);
   auto at = [&](int x, int y) -> std::uint32_t& {

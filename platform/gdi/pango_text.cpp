@@ -1,10 +1,11 @@
-#include "platform/gdi/text_layout.h"
+// Text through pango and FreeType, the vector plugin's half for text.
+#include "platform/gdi/pango_text.h"
 
 #include <pango/pangocairo.h>
 
 #include <string>
 
-#include "platform/gdi/cairo_ptr.h"
+#include "platform/gdi/gobject_ptr.h"
 
 namespace platform::gdi {
 namespace {
@@ -37,9 +38,7 @@ GObjectPtr<PangoLayout> MeasuringLayout(const TextFont& font, std::string_view u
   return layout;
 }
 
-}  // namespace
-
-TextExtent MeasureText(const TextFont& font, std::string_view utf8) {
+TextExtent Measure(const TextFont& font, std::string_view utf8) {
   auto layout = MeasuringLayout(font, utf8);
   PangoRectangle logical{};
   pango_layout_get_extents(layout.get(), nullptr, &logical);
@@ -50,7 +49,7 @@ TextExtent MeasureText(const TextFont& font, std::string_view utf8) {
   return e;
 }
 
-std::vector<WCHAR> ShapeGlyphIndices(const TextFont& font, std::string_view utf8) {
+std::vector<WCHAR> Shape(const TextFont& font, std::string_view utf8) {
   auto layout = MeasuringLayout(font, utf8);
   std::vector<WCHAR> glyphs;
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
@@ -63,8 +62,8 @@ std::vector<WCHAR> ShapeGlyphIndices(const TextFont& font, std::string_view utf8
   return glyphs;
 }
 
-void DrawCharacters(cairo_t* cr, const TextFont& font, std::string_view utf8, double x,
-                    double baseline) {
+void DrawChars(cairo_t* cr, const TextFont& font, std::string_view utf8, double x,
+               double baseline) {
   GObjectPtr<PangoLayout> layout(pango_cairo_create_layout(cr));
   UseGreyAntialias(pango_layout_get_context(layout.get()));
   pango_layout_context_changed(layout.get());
@@ -75,8 +74,8 @@ void DrawCharacters(cairo_t* cr, const TextFont& font, std::string_view utf8, do
   pango_cairo_show_layout(cr, layout.get());
 }
 
-void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs, double x,
-                      double baseline) {
+void DrawGlyphs(cairo_t* cr, const TextFont& font, std::span<const WCHAR> glyphs, double x,
+                double baseline) {
   if (glyphs.empty()) return;
   GObjectPtr<PangoContext> context(pango_cairo_create_context(cr));
   UseGreyAntialias(context.get());
@@ -99,5 +98,9 @@ void DrawGlyphIndices(cairo_t* cr, const TextFont& font, std::span<const WCHAR> 
   cairo_move_to(cr, x, baseline);
   pango_cairo_show_glyph_string(cr, loaded.get(), run.get());
 }
+
+}  // namespace
+
+const TextFunctions kPangoText{Measure, Shape, DrawChars, DrawGlyphs};
 
 }  // namespace platform::gdi
