@@ -3,6 +3,7 @@
 // clearing the jam closes it by itself, and the card prints once.
 #include <QDialog>
 #include <QTimer>
+#include <cstdlib>
 
 #include "e2e/card_job_fixture.h"
 #include "platform/ui/dialog.h"
@@ -27,8 +28,11 @@ class StatusMonitorOnTheDeviceModel : public CardJobTest {
 };
 
 TEST_F(StatusMonitorOnTheDeviceModel, AJamShowsThePopUpUntilItIsCleared) {
-  testing_support::QtApp();
+  // The document start of `orvane print` launches a monitor of its own; with
+  // no display it ends at once, so the one under test holds the printer.
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
   ChildProcess print = StartPrint();
+  testing_support::QtApp();
   ASSERT_TRUE(WaitQueued(1)) << print.Log();
   ASSERT_TRUE(sim_->Set(kJam));
   ChildProcess worker = StartWorker();
