@@ -10,6 +10,7 @@
 #include "cli/sim_manager.h"
 #include "install/driver_setup.h"
 #include "install/installer.h"
+#include "install/order_url.h"
 
 namespace cli {
 namespace {
@@ -20,6 +21,7 @@ struct InstallArgs {
   bool make_default = false;
   bool new_device = false;    // through the device installer and its co-installer
   std::optional<int> ribbon;  // a ribbon list position chosen on the command line
+  std::string order_url;      // where E-Order buys supplies; empty: left as it is
 };
 
 void RunInstall(const InstallArgs& a) {
@@ -30,6 +32,10 @@ void RunInstall(const InstallArgs& a) {
   options.port = a.port == "sim" ? DefaultSimPort() : a.port;
   std::string error;
   if (IsDefaultSimPort(options.port) && !StartSim(package, DefaultSimPaths(), &error)) {
+    std::cerr << "orvane install: " << error << "\n";
+    ExitWith(1);
+  }
+  if (!a.order_url.empty() && !install::WriteOrderUrl(a.order_url, &error)) {
     std::cerr << "orvane install: " << error << "\n";
     ExitWith(1);
   }
@@ -70,6 +76,9 @@ void AddInstallCommands(CLI::App& app) {
                    "sim (the device model), usb:/dev/usb/lpN, socket:HOST:PORT or file:PATH")
       ->capture_default_str();
   inst->add_flag("--default", args->make_default, "Make it the default printer");
+  inst->add_option("--order-url", args->order_url,
+                   "Where the low-ribbon notice's E-Order button orders ribbons: an http or "
+                   "https address, to which the ribbon's part number is added");
   inst->add_flag("--new-device", args->new_device,
                  "Install as a new device: the device installer runs the co-installer");
   const std::map<std::string, int> ribbons{{"K", 0},        {"K-premium", 1}, {"colored", 2},

@@ -1,28 +1,14 @@
 #include "toolbox/cleaning.h"
 
-#include <cstdlib>
-
 #include "platform/base/log.h"
+#include "toolbox/decimal_text.h"
 #include "toolbox/resources.h"
 
 namespace toolbox {
 namespace {
 
-// The C library's atoi, without its undefined overflow: the number saturates.
-long long DecimalValue(const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  long long value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    if (value < (1LL << 40)) value = value * 10 + (text[at] - '0');
-  }
-  return negative ? -value : value;
-}
-
 std::uint32_t Difference(const std::string& a, const std::string& b) {
-  long long d = DecimalValue(a) - DecimalValue(b);
+  long long d = ReadDecimal(a).value - ReadDecimal(b).value;
   if (d < 0) d = -d;
   return d > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(d);
 }
@@ -42,7 +28,7 @@ std::uint32_t ReminderDelay(int clean_remind) {
 std::uint32_t CleaningInterval() {
   std::string text;
   if (!Strings().Load(IDS_CLEANING_INTERVAL, text)) return 1000;
-  return static_cast<std::uint32_t>(DecimalValue(text));
+  return static_cast<std::uint32_t>(ReadDecimal(text).value);
 }
 
 bool CCleaning::ReadCardCount(std::string& text) {

@@ -7,6 +7,7 @@
 #include "toolbox/attention_dlg.h"
 #include "toolbox/clean_dlg.h"
 #include "toolbox/clean_prompt_dlg.h"
+#include "toolbox/low_ribbon_dlg.h"
 #include "toolbox/resources.h"
 #include "toolbox/toolbox_profile.h"
 
@@ -37,6 +38,10 @@ const std::vector<Function>& Functions() {
          CCleanPromptDlg(printer, profile).DoModal();
        }},
       {"CalibrateSensors", [](const std::string&, toolbox::ToolboxProfile&) {}},
+      {"LowRibbon",
+       [](const std::string& printer, toolbox::ToolboxProfile& profile) {
+         CLowRibbonDlg(printer, profile).DoModal();
+       }},
   };
   return kFunctions;
 }

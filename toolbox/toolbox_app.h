@@ -35,7 +35,7 @@ class CToolboxApp : public CSingleInstanceApp {
   static std::string CommandLineText(const std::vector<std::string>& args);
 
   // Runs the named function's dialogs for the printer; false when the name
-  // selects nothing that shows anything.
+  // is not one of the functions.
   static bool RunFunction(const std::string& printer_name, const std::string& function_name);
 
  protected:

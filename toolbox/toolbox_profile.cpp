@@ -2,11 +2,11 @@
 
 #include <QSettings>
 #include <QStringList>
-#include <climits>
 #include <filesystem>
 
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
+#include "toolbox/decimal_text.h"
 
 namespace toolbox {
 namespace {
@@ -53,23 +53,7 @@ int ToolboxProfile::GetInt(const std::string& section, const std::string& entry,
                            int default_value) const {
   QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
   if (!settings.contains(Key(section, entry))) return default_value;
-  const std::string text = GetString(section, entry, "");
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  long long value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > INT_MAX) {
-      value = static_cast<long long>(INT_MAX) + 1;
-      break;
-    }
-  }
-  value = negative ? -value : value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+  return AtoiValue(GetString(section, entry, ""));
 }
 
 bool ToolboxProfile::WriteString(const std::string& section, const std::string& entry,
