@@ -9,6 +9,7 @@
 #include "toolbox/clean_prompt_dlg.h"
 #include "toolbox/low_ribbon_dlg.h"
 #include "toolbox/resources.h"
+#include "toolbox/settings_dlg.h"
 #include "toolbox/toolbox_profile.h"
 
 namespace {
@@ -36,6 +37,11 @@ const std::vector<Function>& Functions() {
       {"CleanPrompt",
        [](const std::string& printer, toolbox::ToolboxProfile& profile) {
          CCleanPromptDlg(printer, profile).DoModal();
+       }},
+      {"CalibrateSettings",
+       [](const std::string& printer, toolbox::ToolboxProfile&) {
+         if (CSettingsDlg(printer).DoModal() == toolbox::kResultNoPrinter)
+           Attention(toolbox::IDS_CANNOT_READ_SETTINGS);
        }},
       {"CalibrateSensors", [](const std::string&, toolbox::ToolboxProfile&) {}},
       {"LowRibbon",
