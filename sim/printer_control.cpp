@@ -108,6 +108,9 @@ bool Printer::Set(const std::string& key, const std::string& value, std::string&
   } else if (key == "ribbon-type") {
     if (!number(0, 255)) return false;
     state_.ribbon_type = static_cast<int>(n);
+  } else if (key == "ribbon-panels") {
+    if (!number(0, state_.ribbon_capacity)) return false;
+    state_.ribbon_panels_left = static_cast<int>(n);
   } else if (key == "oemSupplies") {
     if (!number(0, 255)) return false;
     state_.oem_supplies = static_cast<int>(n);

@@ -32,6 +32,7 @@ TEST(Control, RefusesBadRequests) {
       "set disconnect-after=-4",
       "set unknown=1",
       "set ribbon=101",
+      "set ribbon-panels=1001",
       "set oemSupplies=256",
       "set setting=3",
       "set setting=3,18",
@@ -66,7 +67,9 @@ TEST(Control, ChangesAndClears) {
 
 TEST(Control, RibbonSuppliesAndCalibration) {
   Printer p(PrinterState{}, {});
-  auto j = Request(p, "set ribbon=11 oemSupplies=1 setting=3,-17");
+  auto j = Request(p, "set ribbon-panels=101");
+  EXPECT_EQ(j["state"]["ribbon_percent"], 11);  // rounded up
+  j = Request(p, "set ribbon=11 oemSupplies=1 setting=3,-17");
   ASSERT_TRUE(j["ok"]) << j.dump();
   EXPECT_EQ(j["state"]["ribbon_percent"], 11);
   EXPECT_EQ(j["state"]["oem_supplies"], 1);
