@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/maintenance_status.h"
 #include "cli/spooler_access.h"
 #include "common/errortext/error_texts.h"
 #include "platform/base/errors.h"
@@ -114,6 +115,7 @@ void Show(const std::string& name, bool json) {
     }
     std::cout << "  " << item.words << ": " << (known ? text : "unknown") << "\n";
   }
+  ShowMaintenance(printer_name, json, object);
   if (json) std::cout << object.dump() << "\n";
 }
 

@@ -68,14 +68,7 @@ void CCleanDlg::OnCommand(int id) {
 
 void CCleanDlg::Clean() {
   enable_reminder_ = IsChecked(toolbox::IDC_ENABLE_REMINDER) ? 1 : 0;
-  {
-    // Both bases are taken again at the next check.
-    auto lock = profile_.Lock();
-    profile_.WriteInt(printer_name_, toolbox::kCleanRemind,
-                      enable_reminder_ ? toolbox::kRemindWhenDue : toolbox::kRemindNever);
-    profile_.WriteString(printer_name_, toolbox::kCleanCount, "0");
-    profile_.WriteString(printer_name_, toolbox::kRemindCount, "0");
-  }
+  toolbox::ResetCleaningState(profile_, printer_name_, enable_reminder_ != 0);
   CPrinter printer(printer_name_);
   toolbox::CCleaning cleaning(printer, profile_);
   EndDialog(cleaning.SendCleanCommand() ? platform::ui::kIdOk : toolbox::kResultNoPrinter);

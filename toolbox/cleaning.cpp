@@ -15,6 +15,14 @@ std::uint32_t Difference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void ResetCleaningState(ToolboxProfile& profile, const std::string& printer_name,
+                        bool enable_reminder) {
+  auto lock = profile.Lock();
+  profile.WriteInt(printer_name, kCleanRemind, enable_reminder ? kRemindWhenDue : kRemindNever);
+  profile.WriteString(printer_name, kCleanCount, "0");
+  profile.WriteString(printer_name, kRemindCount, "0");
+}
+
 std::uint32_t ReminderDelay(int clean_remind) {
   switch (clean_remind) {
     case 1: return 9;

@@ -26,6 +26,12 @@ inline constexpr int kRemindNever = 0;
 inline constexpr int kRemindWhenDue = 4;
 inline constexpr std::uint32_t kNeverDue = 0xFFFFFFFFu;
 
+// After a cleaning: the reminder mode from the Enable Reminder choice (4 or
+// 0), and both bases "0" so the next check takes them again. Under the
+// profile's lock.
+void ResetCleaningState(ToolboxProfile& profile, const std::string& printer_name,
+                        bool enable_reminder);
+
 // Cards printed since the reminder base before the reminder is due.
 std::uint32_t ReminderDelay(int clean_remind);
 // Cards between cleanings: string 36, or 1000 when it cannot be loaded.

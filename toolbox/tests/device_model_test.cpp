@@ -16,6 +16,7 @@
 #include "toolbox/resources.h"
 #include "toolbox/settings_dlg.h"
 #include "toolbox/toolbox_app.h"
+#include "toolbox/toolbox_profile.h"
 
 namespace e2e {
 namespace {
@@ -100,6 +101,88 @@ TEST_F(ToolboxOnTheDeviceModel, PrintingCardsMakesTheLowRibbonNoticeDueAtTenPerc
   EXPECT_EQ(seen_, std::vector<int>{toolbox::IDD_LOW_RIBBON});
   EXPECT_EQ(RunToolbox("LowRibbon"), 0);
   EXPECT_EQ(seen_.size(), 1u) << "announced once";
+}
+
+// `orvane clean`, `orvane calibration` and `orvane status` through the same
+// classes as the dialogs.
+class OrvaneCommand : public ToolboxOnTheDeviceModel {
+ protected:
+  // Runs `orvane ARGS...` to its end; the exit code, with its output in out.
+  int Orvane(const std::vector<std::string>& args, std::string* out = nullptr) {
+    ChildProcess child(testing_support::BuildDir() + "/bin/orvane", args,
+                       Path("orvane" + std::to_string(++runs_) + ".log"));
+    int code = child.Wait(60000);
+    if (out) *out = child.Log();
+    return code;
+  }
+  int runs_ = 0;
+};
+
+TEST_F(OrvaneCommand, CleanIsCountedAfterTheJobsAlreadyQueued) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+  ChildProcess first = StartPrint();
+  ASSERT_TRUE(WaitQueued(1)) << first.Log();
+  std::string out;
+  EXPECT_EQ(Orvane({"clean", "--printer", kPrinter}, &out), 0) << out;
+  EXPECT_NE(out.find("Cleaning queued for \"Orvane\""), std::string::npos) << out;
+  ASSERT_TRUE(WaitQueued(2));
+  ChildProcess worker = StartWorker();
+  EXPECT_EQ(worker.Wait(kJobMs), 0) << worker.Log();
+  EXPECT_EQ(sim_->State()["cleanings"], 1);
+  EXPECT_EQ(sim_->State()["last_cleaning_at_card"], 1);
+  EXPECT_EQ(Orvane({"clean", "--printer", "Nobody"}, &out), 1);
+  first.Wait(30000);
+}
+
+TEST_F(OrvaneCommand, CalibrationListsChangesAndRestores) {
+  std::string out;
+  ASSERT_EQ(Orvane({"calibration"}, &out), 0) << out;
+  EXPECT_NE(out.find("  Print Left of Form          0       0       -17 to 17"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Mag End of Form"), std::string::npos) << "a hidden setting was listed";
+  const std::pair<std::vector<std::string>, int> refused[] = {
+      {{"calibration", "--set", "Print Left of Form=18"}, 1},
+      {{"calibration", "--set", "Print Left of Form=5x"}, 1},
+      {{"calibration", "--set", "Mag End of Form=1"}, 1},  // hidden: not offered
+      {{"calibration", "--set", "Print Left of Form"}, 1},
+  };
+  for (const auto& [args, code] : refused) EXPECT_EQ(Orvane(args, &out), code) << out;
+  EXPECT_EQ(sim_->State()["settings"][3], 0);
+
+  EXPECT_EQ(
+      Orvane({"calibration", "--set", "Print Left of Form=-17", "--set", "LCD Contrast=9"}, &out),
+      0)
+      << out;
+  EXPECT_NE(out.find("Changed 2 settings"), std::string::npos) << out;
+  EXPECT_EQ(Setting(3), -17);
+  EXPECT_EQ(Setting(16), 9);
+  ASSERT_EQ(Orvane({"calibration"}, &out), 0);
+  EXPECT_NE(out.find("* Print Left of Form          0       -17"), std::string::npos) << out;
+
+  // Not confirmed (no answer on the input): nothing changes.
+  EXPECT_EQ(Orvane({"calibration", "--restore-defaults"}, &out), 0) << out;
+  EXPECT_EQ(Setting(3), -17);
+  EXPECT_EQ(Orvane({"calibration", "--restore-defaults", "--yes"}, &out), 0) << out;
+  EXPECT_EQ(Setting(3), 0);
+  EXPECT_EQ(Setting(16), 20);
+}
+
+TEST_F(OrvaneCommand, StatusShowsTheRibbonAndTheCleaningDue) {
+  ASSERT_TRUE(sim_->Set("ribbon=37"));
+  std::string out;
+  ASSERT_EQ(Orvane({"status"}, &out), 0) << out;
+  EXPECT_NE(out.find("  Ribbon left: 37 %"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Cleaning: not counted yet"), std::string::npos) << out;
+  toolbox::ToolboxProfile profile;
+  ASSERT_TRUE(profile.WriteString(kPrinter, "CleanCount", "5"));
+  ASSERT_EQ(Orvane({"status", "--json"}, &out), 0) << out;
+  const auto j = nlohmann::json::parse(out.substr(out.find('{')));
+  EXPECT_EQ(j["RibbonPercent"], 37);
+  EXPECT_EQ(j["Cleaning"]["cards_since"], 5);  // the model has printed no card
+  EXPECT_EQ(j["Cleaning"]["due"], false);
+  EXPECT_EQ(j["Cleaning"]["reminder"], "when due");
+  ASSERT_EQ(Orvane({"status"}, &out), 0) << out;
+  EXPECT_NE(out.find("  Cleaning: due in 995 cards; reminder when due"), std::string::npos) << out;
 }
 
 class CalibrationOnTheDeviceModel : public ToolboxOnTheDeviceModel {
