@@ -24,6 +24,11 @@ QPixmap CleaningPicture(QSize size) {
   p.drawRoundedRect(body, 6, 6);
   p.setBrush(Qt::black);
   p.drawRect(QRectF(body.left() - 2, h * 0.46, 6, h * 0.1));
+  p.setPen(Qt::darkGray);
+  p.drawText(body.adjusted(12, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop,
+             QStringLiteral("Front Cover closed"));
+  p.drawText(QRectF(body.left() + 12, h * 0.44, body.width() - 20, h * 0.14),
+             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Single Feed Slot"));
   // The cleaning card, its backing peeled off, and the way it goes.
   p.setBrush(QColor(255, 255, 255));
   p.setPen(QPen(QColor(30, 90, 170), 2));

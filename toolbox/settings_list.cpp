@@ -189,7 +189,9 @@ void CSettingsList::SetCurrentText(int row, const std::string& text) {
 }
 
 void CSettingsList::SizeColumns() {
-  const int width = view_->viewport()->width();
+  // The client width, known before the list is first shown: its inside
+  // less the scroll bar that its rows will need.
+  const int width = view_->contentsRect().width() - view_->verticalScrollBar()->sizeHint().width();
   view_->setColumnWidth(kNameColumn, width / 2);
   view_->setColumnWidth(kDefaultColumn, width / 4);
   view_->setColumnWidth(kCurrentColumn, width / 4);
