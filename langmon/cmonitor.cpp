@@ -104,6 +104,8 @@ CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
 bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out, DWORD out_size,
                         DWORD* returned) {
   *returned = 0;
+  // A port that never answers would only run each exchange into its time-out.
+  if (IsOneWay(port)) return platform::Fail(ERROR_NOT_SUPPORTED);
   // The channel comes first: it is what keeps a request off the objects a
   // printing document is using, and preparing an object changes it.
   if (!OpenChannel(port)) return false;
@@ -134,6 +136,10 @@ bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out
 
 bool CMonitor::OnStartDoc(HANDLE port) {
   current_ = nullptr;
+  // Nothing can be asked of a one-way port: no settings for the line shift,
+  // no ribbon, no status between blocks. The job goes through unchanged.
+  one_way_ = IsOneWay(port);
+  if (one_way_) return true;
   const bool reset = registry_->ResetJob(port);
   RefreshRibbonInfo(port);
   return reset;
@@ -141,6 +147,7 @@ bool CMonitor::OnStartDoc(HANDLE port) {
 
 bool CMonitor::OnWrite(HANDLE port, std::span<std::uint8_t> bytes, DWORD* consumed) {
   *consumed = 0;
+  if (one_way_) return PortWrite(port, bytes.data(), static_cast<DWORD>(bytes.size()), consumed);
   if (!current_) {
     CDataPrintJob* job = registry_->TakeJobData(bytes);
     if (!job) {
@@ -182,8 +189,7 @@ bool CMonitor::FlushCarried(HANDLE port) {
   return true;
 }
 
-bool CMonitor::OnEndDoc(HANDLE port) {
-  current_ = nullptr;
+void CMonitor::FinishOnPrinter(HANDLE port) {
   CPrintJob jobs(PrinterHandle(port));
   // A document that ended inside an incomplete header, line or command still
   // owes the printer those bytes; a deleted job owes it nothing.
@@ -199,6 +205,12 @@ bool CMonitor::OnEndDoc(HANDLE port) {
     if (!status || !status->IsPrinting()) break;
     Sleep(kHoldMs);
   }
+}
+
+bool CMonitor::OnEndDoc(HANDLE port) {
+  current_ = nullptr;
+  if (!one_way_) FinishOnPrinter(port);
+  one_way_ = false;
   StoreNumber(port, values::kPrinterError, values::kNoPrinterError);
   return true;
 }

@@ -51,9 +51,14 @@ class CMonitor {
   void StoreNumber(HANDLE port, std::string_view name, std::int64_t value);
   void StoreBytes(HANDLE port, std::string_view name, std::span<const std::uint8_t> bytes);
   bool FlushCarried(HANDLE port);
+  // Sends what the job still owes, then waits while the printer prints, or
+  // cancels the job on the printer when the user deleted it.
+  void FinishOnPrinter(HANDLE port);
 
   std::unique_ptr<CPrintMonitor> registry_;
   CDataPrintJob* current_ = nullptr;
+  // The document's port cannot answer: its data goes through as it comes.
+  bool one_way_ = false;
 };
 
 // The hooks of a newly opened port; nullptr when they cannot be created.

@@ -36,11 +36,6 @@ MONITOREX g_table = {
     },
 };
 
-bool IsChannelRequest(DWORD level, const BYTE* doc_info) {
-  if (level != 2 || !doc_info) return false;
-  return reinterpret_cast<const DOC_INFO_2W*>(doc_info)->dwMode == DI_CHANNEL;
-}
-
 // Undoes a failed StartDocPort from step 4 on.
 void AbandonStart(PortEntry& entry, bool acquired) {
   KeepLastError keep;
@@ -128,7 +123,7 @@ BOOL ClosePort(HANDLE port) {
 BOOL StartDocPort(HANDLE port, WCHAR* printer_name, DWORD job_id, DWORD level, BYTE* doc_info) {
   PortEntry* entry = ValidPort(port);
   if (!entry) return platform::Fail(ERROR_INVALID_PARAMETER);
-  const bool channel = IsChannelRequest(level, doc_info);
+  const bool channel = IsChannelStart(level, doc_info);
   const DWORD wait = WaitForSingleObject(entry->mutex.get(), channel ? 0 : kDocumentWaitMs);
   const bool acquired = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
   // The flag, not the mutex, refuses a second document or channel; the mutex

@@ -58,6 +58,18 @@ BOOL QueryDeviceId(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count) 
   return *count > 0 ? TRUE : platform::Fail(ERROR_INVALID_DATA);
 }
 
+bool IsOneWay(HANDLE port) {
+  PortEntry* entry = ValidPort(port);
+  if (!entry || !entry->port_monitor.pfnGetPrinterDataFromPort) return false;
+  KeepLastError keep;
+  std::uint8_t answer = 0;
+  DWORD returned = 0;
+  return entry->port_monitor.pfnGetPrinterDataFromPort(
+             entry->port_monitor_handle, IOCTL_PORT_QUERY_ONE_WAY, nullptr, nullptr, 0,
+             reinterpret_cast<WCHAR*>(&answer), sizeof answer, &returned) &&
+         returned == 1 && answer == 1;
+}
+
 HANDLE PrinterHandle(HANDLE port) {
   PortEntry* entry = ValidPort(port);
   if (!entry || !entry->job || !entry->job->Valid()) return nullptr;

@@ -19,6 +19,9 @@ BOOL PortWrite(HANDLE port, const std::uint8_t* bytes, DWORD count, DWORD* writt
 BOOL TimedRead(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count, DWORD timeout_ms);
 // The IEEE 1284 device identification; succeeds only with a non-empty answer.
 BOOL QueryDeviceId(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count);
+// True when the port monitor says nothing ever comes back from this port; a
+// port monitor that cannot tell is taken as two-way.
+bool IsOneWay(HANDLE port);
 // The spooler handle of the open document's printer, or nullptr.
 HANDLE PrinterHandle(HANDLE port);
 

@@ -240,6 +240,28 @@ TEST_F(Job, RequestsFromOtherThreadsStayOffAPrintingDocument) {
   EXPECT_EQ(fake.Unanswered(), ReferenceShift(stream, 3));
 }
 
+TEST_F(Job, OneWayPortTakesTheJobAsItIsWithoutAskingThePrinter) {
+  // A printer that a two-way port would shift for, hold for and cancel on.
+  IdlePrinter(3);
+  fake.Answer("Nr", "ERR:1,43,0,1,0,5,");
+  fake.Answer("XC", "OK");
+  spooler.jobs = {JOB_STATUS_PRINTING | JOB_STATUS_DELETING};
+  fake.one_way = true;
+  port = Open();
+  ASSERT_TRUE(StartDoc(port));
+  Stream card = Block(Command("XZ"));
+  Append(card, PanelBlock(2));
+  Append(card, Block(Command("j")));
+  std::vector<Stream> buffers = Cut(card, {10, 400});
+  ASSERT_TRUE(Feed(buffers));
+  ASSERT_TRUE(EndDocPort(port));
+  EXPECT_EQ(fake.Written(), card);
+  EXPECT_TRUE(fake.Commands().empty());
+  EXPECT_EQ(fake.reads, 0);
+  EXPECT_TRUE(clock.Sleeps().empty());
+  EXPECT_EQ(spooler.Stores(), std::vector<std::string>{std::string("PrinterError=1", 15)});
+}
+
 TEST(Packet, HeaderParsing) {
   struct Case {
     Stream bytes;

@@ -115,6 +115,17 @@ TEST_F(Values, FailedExchangeFailsTheRequestAndFreesTheChannel) {
   EXPECT_TRUE(Request(u"VersionInfo").ok);
 }
 
+TEST_F(Values, OneWayPortRefusesRequestsWithoutTryingThem) {
+  fake.Answer("Nr", "ERR:0,0,0,0,0,17,");
+  fake.one_way = true;
+  Reply r = Request(u"CardCount");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(fake.start_docs, 0);
+  EXPECT_TRUE(fake.Writes().empty());
+  EXPECT_EQ(fake.reads, 0);
+}
+
 // The error numbers of each code, as ranges.
 TEST(PrinterErrors, TableOf149Numbers) {
   const std::pair<int, const char*> groups[] = {
