@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "common/values/values.h"
-#include "langmon/data_queries.h"
-#include "langmon/print_job.h"
-#include "langmon/protocol.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/job_data.h"
+#include "langmon/protocol/frames.h"
 #include "langmon/tests/job_fixture.h"
 #include "langmon/tests/reference_shifter.h"
 #include "platform/spooler/spooler.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "langmon/port_services.h"
+#include "langmon/services/port_services.h"
 #include "langmon/tests/port_fixture.h"
 #include "platform/base/version.h"
 #include "platform/spooler/spooler.h"

@@ -1,12 +1,11 @@
 // Command frames, and one exchange with its delay, time-out and answer block.
-#include "langmon/protocol.h"
-
 #include <gtest/gtest.h>
 
-#include "langmon/data_queries.h"
-#include "langmon/port_services.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/exchange.h"
+#include "langmon/protocol/frames.h"
+#include "langmon/services/port_services.h"
 #include "langmon/tests/port_fixture.h"
-#include "langmon/transport.h"
 
 namespace langmon::testing {
 namespace {

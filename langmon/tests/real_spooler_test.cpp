@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "langmon/cmonitor.h"
-#include "langmon/entry_points.h"
-#include "langmon/port.h"
-#include "langmon/spooler_calls_real.h"
+#include "langmon/entry/entry_points.h"
+#include "langmon/entry/port_list.h"
+#include "langmon/entry/real_spooler_calls.h"
+#include "langmon/monitor/port_hooks.h"
 #include "langmon/tests/fake_port_monitor.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "langmon/printer_errors.h"
+#include "langmon/protocol/printer_errors.h"
 #include "langmon/tests/value_fixture.h"
 #include "platform/base/text.h"
 

@@ -1,4 +1,4 @@
-#include "langmon/settings_tables.h"
+#include "langmon/protocol/settings_tables.h"
 
 namespace langmon {
 namespace {

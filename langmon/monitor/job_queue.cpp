@@ -1,8 +1,8 @@
-#include "langmon/cprint_job.h"
+#include "langmon/monitor/job_queue.h"
 
 #include <cstring>
 
-#include "langmon/spooler_calls.h"
+#include "langmon/services/spooler_calls.h"
 #include "platform/spooler/spooler.h"
 
 namespace langmon {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "langmon/data.h"
+#include "langmon/commands/data.h"
 #include "platform/base/types.h"
 
 namespace langmon {

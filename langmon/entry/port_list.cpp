@@ -1,9 +1,9 @@
-#include "langmon/port.h"
+#include "langmon/entry/port_list.h"
 
 #include <new>
 #include <utility>
 
-#include "langmon/cmonitor.h"
+#include "langmon/monitor/port_hooks.h"
 
 namespace langmon {
 namespace {

@@ -1,4 +1,4 @@
-#include "langmon/spooler_calls.h"
+#include "langmon/services/spooler_calls.h"
 
 #include <atomic>
 

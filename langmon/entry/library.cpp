@@ -2,9 +2,9 @@
 // library start that the host's DLL entry would do.
 #include <dlfcn.h>
 
-#include "langmon/entry_points.h"
-#include "langmon/port.h"
-#include "langmon/spooler_calls_real.h"
+#include "langmon/entry/entry_points.h"
+#include "langmon/entry/port_list.h"
+#include "langmon/entry/real_spooler_calls.h"
 
 namespace {
 

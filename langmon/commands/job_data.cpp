@@ -1,10 +1,10 @@
-#include "langmon/print_job.h"
+#include "langmon/commands/job_data.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/protocol/command_prefix.h"
-#include "langmon/line_shift.h"
+#include "langmon/protocol/line_shift.h"
 #include "platform/base/byte_order.h"
 
 namespace langmon {

@@ -2,8 +2,8 @@
 // the value name's "/". None of them but the cancel reads an answer.
 #pragma once
 
-#include "langmon/data.h"
-#include "langmon/protocol.h"
+#include "langmon/commands/data.h"
+#include "langmon/protocol/frames.h"
 
 namespace langmon {
 

@@ -1,11 +1,11 @@
-#include "langmon/transport.h"
+#include "langmon/commands/exchange.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "langmon/port_services.h"
-#include "langmon/protocol.h"
-#include "langmon/spooler_calls.h"
+#include "langmon/protocol/frames.h"
+#include "langmon/services/port_services.h"
+#include "langmon/services/spooler_calls.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"

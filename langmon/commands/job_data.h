@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "langmon/data.h"
+#include "langmon/commands/data.h"
 
 namespace langmon {
 

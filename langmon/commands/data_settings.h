@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "langmon/data.h"
-#include "langmon/protocol.h"
-#include "langmon/settings_tables.h"
+#include "langmon/commands/data.h"
+#include "langmon/protocol/frames.h"
+#include "langmon/protocol/settings_tables.h"
 
 namespace langmon {
 

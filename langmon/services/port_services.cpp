@@ -1,7 +1,7 @@
-#include "langmon/port_services.h"
+#include "langmon/services/port_services.h"
 
-#include "langmon/entry_points.h"
-#include "langmon/port.h"
+#include "langmon/entry/entry_points.h"
+#include "langmon/entry/port_list.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"

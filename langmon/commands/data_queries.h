@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "langmon/data.h"
+#include "langmon/commands/data.h"
 
 namespace langmon {
 

@@ -1,4 +1,4 @@
-#include "langmon/line_shift.h"
+#include "langmon/protocol/line_shift.h"
 
 #include <algorithm>
 #include <cstring>

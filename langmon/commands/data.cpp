@@ -1,9 +1,9 @@
-#include "langmon/data.h"
+#include "langmon/commands/data.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "langmon/protocol.h"
+#include "langmon/protocol/frames.h"
 
 namespace langmon {
 

@@ -1,4 +1,4 @@
-#include "langmon/protocol.h"
+#include "langmon/protocol/frames.h"
 
 #include <cstdio>
 #include <limits>

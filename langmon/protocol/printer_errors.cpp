@@ -1,4 +1,4 @@
-#include "langmon/printer_errors.h"
+#include "langmon/protocol/printer_errors.h"
 
 #include <array>
 #include <cstddef>

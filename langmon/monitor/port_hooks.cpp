@@ -1,16 +1,16 @@
-#include "langmon/cmonitor.h"
+#include "langmon/monitor/port_hooks.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "common/values/values.h"
-#include "langmon/cprint_job.h"
-#include "langmon/data_queries.h"
-#include "langmon/entry_points.h"
-#include "langmon/port_services.h"
-#include "langmon/print_job.h"
-#include "langmon/spooler_calls.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/job_data.h"
+#include "langmon/entry/entry_points.h"
+#include "langmon/monitor/job_queue.h"
+#include "langmon/services/port_services.h"
+#include "langmon/services/spooler_calls.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"

@@ -1,10 +1,10 @@
-#include "langmon/entry_points.h"
+#include "langmon/entry/entry_points.h"
 
 #include <memory>
 #include <new>
 
-#include "langmon/cmonitor.h"
-#include "langmon/port.h"
+#include "langmon/entry/port_list.h"
+#include "langmon/monitor/port_hooks.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/version.h"

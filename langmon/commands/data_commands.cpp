@@ -1,4 +1,4 @@
-#include "langmon/data_commands.h"
+#include "langmon/commands/data_commands.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "langmon/registry.h"
+#include "langmon/commands/command_objects.h"
 #include "platform/base/text.h"
 #include "platform/base/types.h"
 

@@ -1,10 +1,10 @@
-#include "langmon/data_queries.h"
+#include "langmon/commands/data_queries.h"
 
 #include <algorithm>
 #include <array>
 
-#include "langmon/printer_errors.h"
-#include "langmon/protocol.h"
+#include "langmon/protocol/frames.h"
+#include "langmon/protocol/printer_errors.h"
 
 namespace langmon {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "langmon/data.h"
-#include "langmon/transport.h"
+#include "langmon/commands/data.h"
+#include "langmon/commands/exchange.h"
 #include "platform/base/types.h"
 
 namespace langmon {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "langmon/spooler_calls.h"
+#include "langmon/services/spooler_calls.h"
 #include "platform/base/sync.h"
 #include "platform/base/text.h"
 #include "platform/ports/monitor.h"

@@ -2,7 +2,7 @@
 // against the real spooler in a fresh state directory.
 #pragma once
 
-#include "langmon/spooler_calls.h"
+#include "langmon/services/spooler_calls.h"
 
 namespace langmon {
 

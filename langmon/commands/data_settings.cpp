@@ -1,10 +1,10 @@
-#include "langmon/data_settings.h"
+#include "langmon/commands/data_settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "langmon/data_queries.h"
-#include "langmon/transport.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/exchange.h"
 
 namespace langmon {
 namespace {

@@ -1,5 +1,5 @@
 // The real spooler calls, installed when the library loads.
-#include "langmon/spooler_calls_real.h"
+#include "langmon/entry/real_spooler_calls.h"
 
 #include "platform/spooler/spooler.h"
 
