@@ -56,7 +56,7 @@ CDataPrintJob* CPrintMonitor::TakeJobData(std::span<std::uint8_t> bytes) {
   return job;
 }
 
-bool CPrintMonitor::ResetJob(HANDLE) {
+bool CPrintMonitor::ResetJob(PortServices&) {
   CDataPrintJob* job = JobObject();
   return job && job->Prepare({});
 }
@@ -102,7 +102,7 @@ CData* CPrintMonitorOrv::GetObjectById(int id) {
 
 CPrinterData* CPrintMonitorOrv::GetTransport() { return &transport_; }
 
-bool CPrintMonitorOrv::ResetJob(HANDLE port) {
+bool CPrintMonitorOrv::ResetJob(PortServices& port) {
   if (!CPrintMonitor::ResetJob(port)) return false;
   std::int32_t shift = 0;
   if (!ReadLineShift(port, &shift)) shift = 0;
@@ -112,7 +112,7 @@ bool CPrintMonitorOrv::ResetJob(HANDLE port) {
   return true;
 }
 
-bool CPrintMonitorOrv::ReadLineShift(HANDLE port, std::int32_t* shift) {
+bool CPrintMonitorOrv::ReadLineShift(PortServices& port, std::int32_t* shift) {
   auto* settings = dynamic_cast<CDataSettingsOrv*>(GetObjectById(ids::kCurrentSettingsId));
   if (!settings || !transport_.Exchange(port, *settings)) return false;
   std::optional<std::int32_t> value = settings->GetLineShiftSetting();

@@ -7,7 +7,6 @@
 
 #include "langmon/commands/data.h"
 #include "langmon/commands/exchange.h"
-#include "platform/base/types.h"
 
 namespace langmon {
 
@@ -32,7 +31,7 @@ class CPrintMonitor {
   // Hands a spooler buffer to the job object; none when there is no job
   // object or it refuses the buffer.
   virtual CDataPrintJob* TakeJobData(std::span<std::uint8_t> bytes);
-  virtual bool ResetJob(HANDLE port);
+  virtual bool ResetJob(PortServices& port);
   virtual bool EndsEarlyWhenQueued();
   virtual int IdForValueName(platform::WStringView value_name);
 
@@ -50,10 +49,10 @@ class CPrintMonitorOrv : public CPrintMonitor {
  public:
   CData* GetObjectById(int id) override;
   CPrinterData* GetTransport() override;
-  bool ResetJob(HANDLE port) override;
+  bool ResetJob(PortServices& port) override;
   // "Print Left of Form" from the settings query alone; false when the
   // settings cannot be read.
-  virtual bool ReadLineShift(HANDLE port, std::int32_t* shift);
+  virtual bool ReadLineShift(PortServices& port, std::int32_t* shift);
 
  private:
   std::unique_ptr<CData> Create(int id);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "langmon/protocol/frames.h"
-#include "langmon/services/port_services.h"
 #include "langmon/services/spooler_calls.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -14,17 +13,15 @@ namespace langmon {
 
 CPrinterData::~CPrinterData() = default;
 
-bool CPrinterData::Send(HANDLE port, CData& object) {
+bool CPrinterData::Send(PortServices& port, CData& object) {
   std::span<const std::uint8_t> command = object.BuildCommand();
   if (command.empty()) return true;
   std::size_t accepted = command.size();
   switch (object.GetWriteMethod()) {
     case CData::kWriteNone: break;
     case CData::kWritePort: {
-      DWORD written = 0;
-      if (!PortWrite(port, command.data(), static_cast<DWORD>(command.size()), &written)) {
-        return false;
-      }
+      std::size_t written = 0;
+      if (!port.Write(command, &written)) return false;
       accepted = written;
       break;
     }
@@ -34,23 +31,25 @@ bool CPrinterData::Send(HANDLE port, CData& object) {
   return true;
 }
 
-bool CPrinterData::Receive(HANDLE port, CData& object) {
+bool CPrinterData::Receive(PortServices& port, CData& object) {
   if (const std::uint32_t delay = object.GetResponseDelay()) Sleep(delay);
   if (answer_.size() < protocol::kMaxAnswer + 1) answer_.resize(protocol::kMaxAnswer + 1);
-  DWORD length = 0;
+  std::size_t length = 0;
   switch (object.GetReadMethod()) {
     case CData::kReadNone: return true;
     case CData::kReadPort:
-      if (!TimedRead(port, answer_.data(), protocol::kMaxAnswer, &length,
-                     protocol::kAnswerTimeoutMs)) {
+      if (!port.TimedRead(std::span(answer_.data(), protocol::kMaxAnswer), &length,
+                          protocol::kAnswerTimeoutMs)) {
         return false;
       }
       break;
     case CData::kReadDeviceId: {
       std::fill_n(answer_.begin(), protocol::kMaxAnswer, 0);
-      DWORD got = 0;
-      if (!QueryDeviceId(port, answer_.data(), protocol::kMaxAnswer - 1, &got)) return false;
-      length = static_cast<DWORD>(
+      std::size_t got = 0;
+      if (!port.QueryDeviceId(std::span(answer_.data(), protocol::kMaxAnswer - 1), &got)) {
+        return false;
+      }
+      length = static_cast<std::size_t>(
           std::find(answer_.begin(), answer_.begin() + protocol::kMaxAnswer - 1, 0) -
           answer_.begin());
       break;
@@ -63,7 +62,7 @@ bool CPrinterData::Receive(HANDLE port, CData& object) {
   return true;
 }
 
-bool CPrinterData::Exchange(HANDLE port, CData& object) {
+bool CPrinterData::Exchange(PortServices& port, CData& object) {
   return Send(port, object) && Receive(port, object);
 }
 

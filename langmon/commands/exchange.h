@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "langmon/commands/data.h"
-#include "platform/base/types.h"
+#include "langmon/services/port_services.h"
 
 namespace langmon {
 
@@ -18,11 +18,11 @@ class CPrinterData {
   CPrinterData& operator=(const CPrinterData&) = delete;
 
   virtual ~CPrinterData();
-  virtual bool Send(HANDLE port, CData& object);
-  virtual bool Receive(HANDLE port, CData& object);
+  virtual bool Send(PortServices& port, CData& object);
+  virtual bool Receive(PortServices& port, CData& object);
 
   // Send, then Receive; fails at the first failure with the last error set.
-  bool Exchange(HANDLE port, CData& object);
+  bool Exchange(PortServices& port, CData& object);
   // A printer-data value of the named printer as text up to its first NUL;
   // none when the printer or the value cannot be read.
   std::optional<std::string> ReadPrinterValue(platform::WStringView printer,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "langmon/entry/port_calls.h"
 #include "langmon/entry/port_list.h"
 #include "langmon/monitor/port_hooks.h"
 #include "platform/base/errors.h"
@@ -38,16 +39,13 @@ MONITOREX g_table = {
 
 // Undoes a failed StartDocPort from step 4 on.
 void AbandonStart(PortEntry& entry, bool acquired) {
-  KeepLastError keep;
+  platform::KeepLastError keep;
   entry.job.reset();
   entry.flags.fetch_and(~kInDocument);
   if (acquired) ReleaseMutex(entry.mutex.get());
 }
 
 }  // namespace
-
-KeepLastError::KeepLastError() : saved_(GetLastError()) {}
-KeepLastError::~KeepLastError() { SetLastError(saved_); }
 
 MONITOREX* InitializePrintMonitor(WCHAR* registry_root) {
   if (!registry_root || registry_root[0] == 0) {
@@ -78,7 +76,7 @@ BOOL OpenPortEx(WCHAR* port_name, WCHAR* printer_name, HANDLE* port, MONITOR* pm
     entry->mutex.reset(CreateMutexW(nullptr, FALSE, nullptr));
     if (!entry->mutex) return FALSE;
     if (!pm->pfnOpenPort(entry->port_name.data(), &entry->port_monitor_handle)) {
-      KeepLastError keep;
+      platform::KeepLastError keep;
       entry.reset();
       return FALSE;
     }
@@ -152,8 +150,9 @@ BOOL StartDocPort(HANDLE port, WCHAR* printer_name, DWORD job_id, DWORD level, B
     AbandonStart(*entry, acquired);
     return FALSE;
   }
-  if (!channel && !(entry->hooks && entry->hooks->OnStartDoc(entry))) {
-    KeepLastError keep;
+  PortCalls calls(entry);
+  if (!channel && !(entry->hooks && entry->hooks->OnStartDoc(calls))) {
+    platform::KeepLastError keep;
     entry->job.reset();
     entry->port_monitor.pfnEndDocPort(entry->port_monitor_handle);
     AbandonStart(*entry, acquired);
@@ -175,10 +174,11 @@ BOOL EndDocPort(HANDLE port) {
     return platform::Fail(ERROR_INVALID_PARAMETER);
   }
   if (entry->job && entry->job->Valid()) {
-    if (entry->hooks) entry->hooks->OnEndDoc(entry);
+    PortCalls calls(entry);
+    if (entry->hooks) entry->hooks->OnEndDoc(calls);
     PortJob& job = *entry->job;
     if ((entry->flags.load() & kInDocument) && job.printer) {
-      KeepLastError keep;
+      platform::KeepLastError keep;
       Spooler().SetJob(job.printer.get(), job.job_id, JOB_CONTROL_SENT_TO_PRINTER);
     }
     entry->job.reset();
@@ -195,7 +195,10 @@ BOOL WritePort(HANDLE port, BYTE* buffer, DWORD size, DWORD* written) {
   PortEntry* entry = ValidPort(port);
   if (!entry || !written || (!buffer && size)) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (entry->hooks) {
-    entry->hooks->OnWrite(entry, std::span<BYTE>(buffer, size), written);
+    PortCalls calls(entry);
+    std::size_t consumed = 0;
+    entry->hooks->OnWrite(calls, std::span<std::uint8_t>(buffer, size), &consumed);
+    *written = static_cast<DWORD>(consumed);
   } else {
     entry->port_monitor.pfnWritePort(entry->port_monitor_handle, buffer, size, written);
   }
@@ -214,12 +217,12 @@ BOOL GetPrinterDataFromPort(HANDLE port, DWORD control_code, WCHAR* value_name, 
   if (!entry) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!entry->port_monitor.pfnGetPrinterDataFromPort) return platform::Fail(ERROR_NOT_SUPPORTED);
   if (control_code == 0 && value_name) {
-    DWORD ignored = 0;
-    if (!entry->hooks || !entry->hooks->GetValue(entry, value_name, reinterpret_cast<BYTE*>(out),
-                                                 out_size, returned ? returned : &ignored)) {
-      return platform::Fail(ERROR_INVALID_PARAMETER);
-    }
-    return TRUE;
+    PortCalls calls(entry);
+    std::span<std::uint8_t> answer(reinterpret_cast<std::uint8_t*>(out), out ? out_size : 0);
+    std::uint32_t needed = 0;
+    const bool ok = entry->hooks && entry->hooks->GetValue(calls, value_name, answer, &needed);
+    if (returned) *returned = needed;
+    return ok || platform::Fail(ERROR_INVALID_PARAMETER);
   }
   return entry->port_monitor.pfnGetPrinterDataFromPort(
       entry->port_monitor_handle, control_code, value_name, in, in_size, out, out_size, returned);

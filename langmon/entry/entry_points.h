@@ -25,16 +25,4 @@ BOOL ReadPort(HANDLE port, BYTE* buffer, DWORD size, DWORD* read);
 BOOL GetPrinterDataFromPort(HANDLE port, DWORD control_code, WCHAR* value_name, WCHAR* in,
                             DWORD in_size, WCHAR* out, DWORD out_size, DWORD* returned);
 
-// Keeps the thread's last error across cleanup that may touch it.
-class KeepLastError {
- public:
-  KeepLastError();
-  ~KeepLastError();
-  KeepLastError(const KeepLastError&) = delete;
-  KeepLastError& operator=(const KeepLastError&) = delete;
-
- private:
-  DWORD saved_;
-};
-
 }  // namespace langmon

@@ -9,7 +9,7 @@ namespace langmon {
 
 CPrintJob::~CPrintJob() = default;
 
-std::vector<DWORD> CPrintJob::EnumerateJobs(DWORD count) {
+std::vector<std::uint32_t> CPrintJob::EnumerateJobs(std::uint32_t count) {
   if (!printer_) return {};
   DWORD needed = 0;
   DWORD returned = 0;
@@ -19,7 +19,7 @@ std::vector<DWORD> CPrintJob::EnumerateJobs(DWORD count) {
   if (!Spooler().EnumJobs(printer_, 0, count, buffer_.data(), needed, &needed, &returned)) {
     return {};
   }
-  std::vector<DWORD> status;
+  std::vector<std::uint32_t> status;
   for (DWORD i = 0; i < returned && (i + 1) * sizeof(JOB_INFO_1W) <= buffer_.size(); ++i) {
     JOB_INFO_1W info;
     std::memcpy(&info, buffer_.data() + i * sizeof(JOB_INFO_1W), sizeof info);
@@ -29,7 +29,7 @@ std::vector<DWORD> CPrintJob::EnumerateJobs(DWORD count) {
 }
 
 bool CPrintJob::IsFirstJobCancelling() {
-  std::vector<DWORD> jobs = EnumerateJobs(1);
+  std::vector<std::uint32_t> jobs = EnumerateJobs(1);
   return !jobs.empty() && (jobs[0] & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
 }
 

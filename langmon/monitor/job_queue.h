@@ -2,6 +2,7 @@
 // deleted the job being printed, and whether more jobs wait.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -17,13 +18,13 @@ class CPrintJob {
 
   // The status words of the first count jobs (level 1); empty when the
   // queue is empty or cannot be read.
-  std::vector<DWORD> EnumerateJobs(DWORD count);
+  std::vector<std::uint32_t> EnumerateJobs(std::uint32_t count);
   bool IsFirstJobCancelling();
   bool HasSeveralJobs();
 
  private:
   HANDLE printer_;
-  std::vector<BYTE> buffer_;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace langmon

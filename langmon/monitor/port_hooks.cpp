@@ -7,9 +7,7 @@
 #include "common/values/values.h"
 #include "langmon/commands/data_queries.h"
 #include "langmon/commands/job_data.h"
-#include "langmon/entry/entry_points.h"
 #include "langmon/monitor/job_queue.h"
-#include "langmon/services/port_services.h"
 #include "langmon/services/spooler_calls.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -34,24 +32,25 @@ std::unique_ptr<CMonitor> MakePortHooks() {
 
 // ---- stored values --------------------------------------------------------------
 
-void CMonitor::StoreBytes(HANDLE port, std::string_view name, std::span<const std::uint8_t> bytes) {
-  HANDLE printer = PrinterHandle(port);
+void CMonitor::StoreBytes(PortServices& port, std::string_view name,
+                          std::span<const std::uint8_t> bytes) {
+  HANDLE printer = port.DocumentPrinter();
   if (!printer) return;
   const platform::WString wide = platform::ToWide(name);
   // A refused store is not worth failing the document for.
-  KeepLastError keep;
+  platform::KeepLastError keep;
   Spooler().SetPrinterData(printer, wide.c_str(), REG_BINARY, bytes.data(),
                            static_cast<DWORD>(bytes.size()));
 }
 
-void CMonitor::StoreNumber(HANDLE port, std::string_view name, std::int64_t value) {
+void CMonitor::StoreNumber(PortServices& port, std::string_view name, std::int64_t value) {
   const std::string text = std::to_string(value);
   // Numbers are stored as text with their NUL.
   StoreBytes(port, name,
              std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
 }
 
-void CMonitor::StoreCardCount(HANDLE port, const CDataStatus& status) {
+void CMonitor::StoreCardCount(PortServices& port, const CDataStatus& status) {
   if (std::optional<std::int32_t> count = status.GetCount()) {
     StoreNumber(port, values::kCardCount, *count);
   }
@@ -59,7 +58,7 @@ void CMonitor::StoreCardCount(HANDLE port, const CDataStatus& status) {
 
 // ---- exchanges ------------------------------------------------------------------
 
-bool CMonitor::ExchangeChain(HANDLE port, CData& object) {
+bool CMonitor::ExchangeChain(PortServices& port, CData& object) {
   CPrinterData* transport = registry_->GetTransport();
   if (!transport) return platform::Fail(ERROR_NOT_SUPPORTED);
   for (CData* o = &object; o; o = o->next()) {
@@ -68,14 +67,14 @@ bool CMonitor::ExchangeChain(HANDLE port, CData& object) {
   return true;
 }
 
-bool CMonitor::CancelPrinterJob(HANDLE port) {
+bool CMonitor::CancelPrinterJob(PortServices& port) {
   CData* cancel = registry_->GetObjectById(values::kCancelId);
   CPrinterData* transport = registry_->GetTransport();
   if (!cancel || !transport) return true;
   return transport->Exchange(port, *cancel);
 }
 
-bool CMonitor::RefreshRibbonInfo(HANDLE port) {
+bool CMonitor::RefreshRibbonInfo(PortServices& port) {
   CData* ribbon = registry_->GetObjectById(values::kRibbonInfoId);
   if (!ribbon || !ExchangeChain(port, *ribbon)) return false;
   const std::string& text = ribbon->text();
@@ -84,7 +83,7 @@ bool CMonitor::RefreshRibbonInfo(HANDLE port) {
   return true;
 }
 
-CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
+CDataStatus* CMonitor::PollStatus(PortServices& port, bool* ready) {
   *ready = true;
   CDataStatus* status = registry_->GetStatusObject();
   if (!status || !ExchangeChain(port, *status)) return nullptr;
@@ -101,14 +100,14 @@ CDataStatus* CMonitor::PollStatus(HANDLE port, bool* ready) {
 
 // ---- printer-data requests --------------------------------------------------------
 
-bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out, DWORD out_size,
-                        DWORD* returned) {
+bool CMonitor::GetValue(PortServices& port, platform::WStringView value_name,
+                        std::span<std::uint8_t> out, std::uint32_t* returned) {
   *returned = 0;
   // A port that never answers would only run each exchange into its time-out.
-  if (IsOneWay(port)) return platform::Fail(ERROR_NOT_SUPPORTED);
+  if (port.IsOneWay()) return platform::Fail(ERROR_NOT_SUPPORTED);
   // The channel comes first: it is what keeps a request off the objects a
   // printing document is using, and preparing an object changes it.
-  if (!OpenChannel(port)) return false;
+  if (!port.OpenChannel()) return false;
   CData* first = registry_->GetObjectForValue(value_name);
   bool ok = first ? ExchangeChain(port, *first) : platform::Fail(ERROR_INVALID_PARAMETER);
   std::size_t total = 0;
@@ -117,49 +116,49 @@ bool CMonitor::GetValue(HANDLE port, platform::WStringView value_name, BYTE* out
     ok = total > 0 || platform::Fail(ERROR_INVALID_DATA);
   }
   if (ok) {
-    *returned = static_cast<DWORD>(total + 1);
-    if (out && out_size >= total + 1) {
+    *returned = static_cast<std::uint32_t>(total + 1);
+    if (out.size() >= total + 1) {
       std::size_t at = 0;
       for (CData* o = first; o; o = o->next()) {
-        std::memcpy(out + at, o->text().data(), o->text().size());
+        std::memcpy(out.data() + at, o->text().data(), o->text().size());
         at += o->text().size();
       }
       out[at] = 0;
     }
   }
-  KeepLastError keep;
-  CloseChannel(port);
+  platform::KeepLastError keep;
+  port.CloseChannel();
   return ok;
 }
 
 // ---- the document -----------------------------------------------------------------
 
-bool CMonitor::OnStartDoc(HANDLE port) {
+bool CMonitor::OnStartDoc(PortServices& port) {
   current_ = nullptr;
   // Nothing can be asked of a one-way port: no settings for the line shift,
   // no ribbon, no status between blocks. The job goes through unchanged.
-  one_way_ = IsOneWay(port);
+  one_way_ = port.IsOneWay();
   if (one_way_) return true;
   const bool reset = registry_->ResetJob(port);
   RefreshRibbonInfo(port);
   return reset;
 }
 
-bool CMonitor::OnWrite(HANDLE port, std::span<std::uint8_t> bytes, DWORD* consumed) {
+bool CMonitor::OnWrite(PortServices& port, std::span<std::uint8_t> bytes, std::size_t* consumed) {
   *consumed = 0;
-  if (one_way_) return PortWrite(port, bytes.data(), static_cast<DWORD>(bytes.size()), consumed);
+  if (one_way_) return port.Write(bytes, consumed);
   if (!current_) {
     CDataPrintJob* job = registry_->TakeJobData(bytes);
     if (!job) {
       if (registry_->GetObjectById(values::kPrintJobId)) return false;
       // Without a job object the data goes straight to the port.
-      return PortWrite(port, bytes.data(), static_cast<DWORD>(bytes.size()), consumed);
+      return port.Write(bytes, consumed);
     }
     current_ = job;
     if (job->send_count() == 0) {
       // Nothing can be sent yet: the bytes wait in the carry store, so the
       // buffer is used up and the next one may complete them.
-      *consumed = static_cast<DWORD>(job->TakeConsumed());
+      *consumed = job->TakeConsumed();
       current_ = nullptr;
     }
     return true;
@@ -170,18 +169,18 @@ bool CMonitor::OnWrite(HANDLE port, std::span<std::uint8_t> bytes, DWORD* consum
     Sleep(kHoldMs);
     return true;
   }
-  *consumed = static_cast<DWORD>(current_->TakeConsumed());
+  *consumed = current_->TakeConsumed();
   current_ = nullptr;
   return true;
 }
 
-bool CMonitor::FlushCarried(HANDLE port) {
+bool CMonitor::FlushCarried(PortServices& port) {
   auto* job = dynamic_cast<CDataPrintJob*>(registry_->GetObjectById(values::kPrintJobId));
   if (!job) return true;
   std::span<const std::uint8_t> rest = job->TakeCarried();
   while (!rest.empty()) {
-    DWORD written = 0;
-    if (!PortWrite(port, rest.data(), static_cast<DWORD>(rest.size()), &written) || written == 0) {
+    std::size_t written = 0;
+    if (!port.Write(rest, &written) || written == 0) {
       return false;
     }
     rest = rest.subspan(std::min<std::size_t>(written, rest.size()));
@@ -189,8 +188,8 @@ bool CMonitor::FlushCarried(HANDLE port) {
   return true;
 }
 
-void CMonitor::FinishOnPrinter(HANDLE port) {
-  CPrintJob jobs(PrinterHandle(port));
+void CMonitor::FinishOnPrinter(PortServices& port) {
+  CPrintJob jobs(port.DocumentPrinter());
   // A document that ended inside an incomplete header, line or command still
   // owes the printer those bytes; a deleted job owes it nothing.
   if (!jobs.IsFirstJobCancelling()) FlushCarried(port);
@@ -207,7 +206,7 @@ void CMonitor::FinishOnPrinter(HANDLE port) {
   }
 }
 
-bool CMonitor::OnEndDoc(HANDLE port) {
+bool CMonitor::OnEndDoc(PortServices& port) {
   current_ = nullptr;
   if (!one_way_) FinishOnPrinter(port);
   one_way_ = false;

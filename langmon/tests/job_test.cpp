@@ -8,6 +8,7 @@
 #include "common/values/values.h"
 #include "langmon/commands/data_queries.h"
 #include "langmon/commands/job_data.h"
+#include "langmon/entry/port_calls.h"
 #include "langmon/protocol/frames.h"
 #include "langmon/tests/job_fixture.h"
 #include "langmon/tests/reference_shifter.h"
@@ -119,10 +120,11 @@ TEST_F(Job, StatusPollStoresTheValuesForTheStatusMonitor) {
       {"ERR:0,149,0,0,0,12", "-1", "1", "149", "", true},
   };
   StartJob();
+  PortCalls calls(port);
   for (const Case& c : cases) {
     fake.Answer("Nr", c.answer);
     bool ready = !c.ready;
-    ASSERT_NE(Hooks().PollStatus(port, &ready), nullptr) << c.answer;
+    ASSERT_NE(Hooks().PollStatus(calls, &ready), nullptr) << c.answer;
     EXPECT_EQ(ready, c.ready) << c.answer;
     auto with_nul = [](const char* s) { return std::string(s) + '\0'; };
     EXPECT_EQ(spooler.Stored("PrinterStatus"), with_nul(c.status)) << c.answer;

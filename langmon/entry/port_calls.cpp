@@ -1,4 +1,4 @@
-#include "langmon/services/port_services.h"
+#include "langmon/entry/port_calls.h"
 
 #include "langmon/entry/entry_points.h"
 #include "langmon/entry/port_list.h"
@@ -8,33 +8,39 @@
 
 namespace langmon {
 
-BOOL OpenChannel(HANDLE port) {
+bool PortCalls::OpenChannel() {
   DOC_INFO_2W info{nullptr, nullptr, nullptr, DI_CHANNEL, 0};
-  return StartDocPort(port, nullptr, 0, 2, reinterpret_cast<BYTE*>(&info));
+  return StartDocPort(port_, nullptr, 0, 2, reinterpret_cast<BYTE*>(&info));
 }
 
-BOOL CloseChannel(HANDLE port) { return EndDocPort(port); }
+bool PortCalls::CloseChannel() { return EndDocPort(port_); }
 
-BOOL PortWrite(HANDLE port, const std::uint8_t* bytes, DWORD count, DWORD* written) {
+bool PortCalls::Write(std::span<const std::uint8_t> bytes, std::size_t* written) {
   if (written) *written = 0;
-  PortEntry* entry = ValidPort(port);
+  PortEntry* entry = ValidPort(port_);
   if (!entry || !written) return platform::Fail(ERROR_INVALID_PARAMETER);
+  DWORD n = 0;
   // The port monitor's write takes a mutable buffer by its shape only.
-  return entry->port_monitor.pfnWritePort(entry->port_monitor_handle,
-                                          const_cast<std::uint8_t*>(bytes), count, written);
+  const BOOL ok = entry->port_monitor.pfnWritePort(entry->port_monitor_handle,
+                                                   const_cast<std::uint8_t*>(bytes.data()),
+                                                   static_cast<DWORD>(bytes.size()), &n);
+  *written = n;
+  return ok;
 }
 
-BOOL TimedRead(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count, DWORD timeout_ms) {
+bool PortCalls::TimedRead(std::span<std::uint8_t> buffer, std::size_t* count,
+                          std::uint32_t timeout_ms) {
   if (count) *count = 0;
-  PortEntry* entry = ValidPort(port);
+  PortEntry* entry = ValidPort(port_);
   if (!entry || !count) return platform::Fail(ERROR_INVALID_PARAMETER);
+  const auto size = static_cast<DWORD>(buffer.size());
   DWORD error = ERROR_TIMEOUT;
   // The port monitor's read returns at once when nothing is there; the clock
   // repeats it until bytes arrive or the time is up.
   const bool got = platform::CurrentClock().WaitFor(
       [&] {
         DWORD n = 0;
-        if (!entry->port_monitor.pfnReadPort(entry->port_monitor_handle, buffer, size, &n)) {
+        if (!entry->port_monitor.pfnReadPort(entry->port_monitor_handle, buffer.data(), size, &n)) {
           error = GetLastError();
           return false;
         }
@@ -44,24 +50,26 @@ BOOL TimedRead(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count, DWOR
       },
       timeout_ms);
   if (!got) return platform::Fail(error == ERROR_SUCCESS ? ERROR_TIMEOUT : error);
-  return TRUE;
+  return true;
 }
 
-BOOL QueryDeviceId(HANDLE port, std::uint8_t* buffer, DWORD size, DWORD* count) {
+bool PortCalls::QueryDeviceId(std::span<std::uint8_t> buffer, std::size_t* count) {
   if (count) *count = 0;
   if (!count) return platform::Fail(ERROR_INVALID_PARAMETER);
-  if (!GetPrinterDataFromPort(port, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
-                              reinterpret_cast<WCHAR*>(buffer), size, count)) {
-    return FALSE;
+  const auto size = static_cast<DWORD>(buffer.size());
+  DWORD n = 0;
+  if (!GetPrinterDataFromPort(port_, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
+                              reinterpret_cast<WCHAR*>(buffer.data()), size, &n)) {
+    return false;
   }
-  if (*count > size) *count = size;
-  return *count > 0 ? TRUE : platform::Fail(ERROR_INVALID_DATA);
+  *count = n > size ? size : n;
+  return *count > 0 || platform::Fail(ERROR_INVALID_DATA);
 }
 
-bool IsOneWay(HANDLE port) {
-  PortEntry* entry = ValidPort(port);
+bool PortCalls::IsOneWay() {
+  PortEntry* entry = ValidPort(port_);
   if (!entry || !entry->port_monitor.pfnGetPrinterDataFromPort) return false;
-  KeepLastError keep;
+  platform::KeepLastError keep;
   std::uint8_t answer = 0;
   DWORD returned = 0;
   return entry->port_monitor.pfnGetPrinterDataFromPort(
@@ -70,8 +78,8 @@ bool IsOneWay(HANDLE port) {
          returned == 1 && answer == 1;
 }
 
-HANDLE PrinterHandle(HANDLE port) {
-  PortEntry* entry = ValidPort(port);
+HANDLE PortCalls::DocumentPrinter() {
+  PortEntry* entry = ValidPort(port_);
   if (!entry || !entry->job || !entry->job->Valid()) return nullptr;
   return entry->job->printer.get();
 }
