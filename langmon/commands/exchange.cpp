@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "langmon/protocol/frames.h"
-#include "langmon/services/spooler_calls.h"
+#include "langmon/services/spooler_access.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -68,21 +68,7 @@ bool CPrinterData::Exchange(PortServices& port, CData& object) {
 
 std::optional<std::string> CPrinterData::ReadPrinterValue(platform::WStringView printer,
                                                           platform::WStringView value_name) {
-  ScopedPrinter handle;
-  const platform::WString printer_name(printer);
-  const platform::WString name(value_name);
-  if (!handle.Open(printer_name.c_str(), 0)) return std::nullopt;
-  DWORD type = 0;
-  DWORD needed = 0;
-  DWORD rc = Spooler().GetPrinterData(handle.get(), name.c_str(), &type, nullptr, 0, &needed);
-  if ((rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) || needed == 0) return std::nullopt;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(needed) + 1, 0);
-  DWORD got = 0;
-  rc = Spooler().GetPrinterData(handle.get(), name.c_str(), &type, data.data(), needed, &got);
-  if (rc != ERROR_SUCCESS) return std::nullopt;
-  got = std::min(got, needed);
-  const auto end = std::find(data.begin(), data.begin() + got, 0);
-  return std::string(data.begin(), end);
+  return langmon::ReadPrinterValue(printer, value_name);
 }
 
 }  // namespace langmon

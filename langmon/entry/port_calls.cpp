@@ -2,6 +2,7 @@
 
 #include "langmon/entry/entry_points.h"
 #include "langmon/entry/port_list.h"
+#include "langmon/services/spooler_access.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -76,6 +77,14 @@ bool PortCalls::IsOneWay() {
              entry->port_monitor_handle, IOCTL_PORT_QUERY_ONE_WAY, nullptr, nullptr, 0,
              reinterpret_cast<WCHAR*>(&answer), sizeof answer, &returned) &&
          returned == 1 && answer == 1;
+}
+
+bool PortCalls::StoreValue(std::string_view name, std::span<const std::uint8_t> bytes) {
+  return StorePrinterValue(DocumentPrinter(), name, bytes);
+}
+
+std::vector<std::uint32_t> PortCalls::QueueJobStates(std::uint32_t count) {
+  return langmon::QueueJobStates(DocumentPrinter(), count);
 }
 
 HANDLE PortCalls::DocumentPrinter() {

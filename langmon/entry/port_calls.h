@@ -19,7 +19,10 @@ class PortCalls final : public PortServices {
                  std::uint32_t timeout_ms) override;
   bool QueryDeviceId(std::span<std::uint8_t> buffer, std::size_t* count) override;
   bool IsOneWay() override;
-  HANDLE DocumentPrinter() override;
+  bool StoreValue(std::string_view name, std::span<const std::uint8_t> bytes) override;
+  std::vector<std::uint32_t> QueueJobStates(std::uint32_t count) override;
+  // The spooler handle of the open document's printer, or nullptr.
+  HANDLE DocumentPrinter();
 
  private:
   HANDLE port_;

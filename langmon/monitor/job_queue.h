@@ -5,26 +5,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/base/types.h"
+#include "langmon/services/port_services.h"
 
 namespace langmon {
 
 class CPrintJob {
  public:
-  explicit CPrintJob(HANDLE printer) : printer_(printer) {}
+  explicit CPrintJob(PortServices& port) : port_(port) {}
   CPrintJob(const CPrintJob&) = delete;
   CPrintJob& operator=(const CPrintJob&) = delete;
   virtual ~CPrintJob();
 
-  // The status words of the first count jobs (level 1); empty when the
-  // queue is empty or cannot be read.
+  // The status words of the first count jobs; empty when the queue is
+  // empty or cannot be read.
   std::vector<std::uint32_t> EnumerateJobs(std::uint32_t count);
   bool IsFirstJobCancelling();
   bool HasSeveralJobs();
 
  private:
-  HANDLE printer_;
-  std::vector<std::uint8_t> buffer_;
+  PortServices& port_;
 };
 
 }  // namespace langmon

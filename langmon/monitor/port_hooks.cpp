@@ -8,11 +8,9 @@
 #include "langmon/commands/data_queries.h"
 #include "langmon/commands/job_data.h"
 #include "langmon/monitor/job_queue.h"
-#include "langmon/services/spooler_calls.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "platform/spooler/spooler.h"
 
 namespace langmon {
 
@@ -34,13 +32,9 @@ std::unique_ptr<CMonitor> MakePortHooks() {
 
 void CMonitor::StoreBytes(PortServices& port, std::string_view name,
                           std::span<const std::uint8_t> bytes) {
-  HANDLE printer = port.DocumentPrinter();
-  if (!printer) return;
-  const platform::WString wide = platform::ToWide(name);
   // A refused store is not worth failing the document for.
   platform::KeepLastError keep;
-  Spooler().SetPrinterData(printer, wide.c_str(), REG_BINARY, bytes.data(),
-                           static_cast<DWORD>(bytes.size()));
+  port.StoreValue(name, bytes);
 }
 
 void CMonitor::StoreNumber(PortServices& port, std::string_view name, std::int64_t value) {
@@ -189,7 +183,7 @@ bool CMonitor::FlushCarried(PortServices& port) {
 }
 
 void CMonitor::FinishOnPrinter(PortServices& port) {
-  CPrintJob jobs(port.DocumentPrinter());
+  CPrintJob jobs(port);
   // A document that ended inside an incomplete header, line or command still
   // owes the printer those bytes; a deleted job owes it nothing.
   if (!jobs.IsFirstJobCancelling()) FlushCarried(port);

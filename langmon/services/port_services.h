@@ -1,16 +1,16 @@
 // The port as the monitor's hooks and command objects use it: a channel for
 // requests outside a document, one write, a timed read, the device
-// identification, whether anything can come back, and the open document's
-// printer. The entry layer implements it over its port record, so nothing
-// below the entry layer knows the records or the port monitor's table. A
-// failing call sets the last error.
+// identification, whether anything can come back, and the stored values and
+// queue of the open document's printer. The entry layer implements it over its port record, so
+// nothing below the entry layer knows the records or the port monitor's table. A failing call sets
+// the last error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "langmon/services/spooler_calls.h"
+#include <string_view>
+#include <vector>
 
 namespace langmon {
 
@@ -32,9 +32,12 @@ class PortServices {
   // True when the port monitor says nothing ever comes back from this port;
   // a port monitor that cannot tell is taken as two-way.
   virtual bool IsOneWay() = 0;
-  // The open document's printer as the spooler calls take it (the one host
-  // handle below the entry layer); nullptr without a document.
-  virtual HANDLE DocumentPrinter() = 0;
+  // Stores a value of the open document's printer; false without a
+  // document or when the spooler refuses.
+  virtual bool StoreValue(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
+  // The status words of the first count jobs of the document printer's
+  // queue; empty without a document or when the queue cannot be read.
+  virtual std::vector<std::uint32_t> QueueJobStates(std::uint32_t count) = 0;
 };
 
 }  // namespace langmon

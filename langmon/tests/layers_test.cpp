@@ -1,5 +1,6 @@
 // The monitor's folders are layers: a file includes only from its own layer
-// and the ones below it, so the dependencies run one way.
+// and the ones below it, so the dependencies run one way; and the host's
+// types stay in the entry layer and the boundaries.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,6 +43,21 @@ TEST(Layers, EveryIncludeOfTheMonitorPointsDownwards) {
     }
   }
   EXPECT_GT(files, 20);
+}
+
+TEST(Layers, HostTypesStayInTheEntryLayerAndTheBoundaries) {
+  const fs::path root = LANGMON_SOURCE_DIR;
+  const std::regex host(R"(\b(HANDLE|DWORD|BYTE|WCHAR|BOOL)\b)");
+  for (std::string_view layer : {"monitor", "commands", "protocol"}) {
+    for (const auto& item : fs::directory_iterator(root / layer)) {
+      std::ifstream in(item.path());
+      std::string line;
+      while (std::getline(in, line)) {
+        const auto code = line.substr(0, line.find("//"));
+        EXPECT_FALSE(std::regex_search(code, host)) << item.path().string() << ": " << line;
+      }
+    }
+  }
 }
 
 }  // namespace
