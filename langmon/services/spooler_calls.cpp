@@ -59,9 +59,8 @@ bool ScopedPrinter::Open(const WCHAR* name, DWORD access) {
 void ScopedPrinter::Close() {
   if (!h_) return;
   // Closing must not disturb the error the caller is about to report.
-  DWORD saved = GetLastError();
+  platform::KeepLastError keep;
   Spooler().ClosePrinter(h_);
-  SetLastError(saved);
   h_ = nullptr;
 }
 
