@@ -100,6 +100,7 @@ BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD, BYTE*) {
     if (DWORD e = port->Reconnect(); e != 0)
       return LogFailure(log::Level::kError, *port, "cannot connect", e);
   }
+  port->connection->DocumentStarts(job);
   log::Debug(port->printer, job, "port " + port->name + ": document starts");
   return TRUE;
 }
