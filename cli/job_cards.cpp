@@ -35,7 +35,7 @@ std::vector<std::uint64_t> CardBounds(int file) {
   std::uint64_t at = 0;
   while (at < size) {
     // The header and the first bytes of the content, enough for the card start.
-    std::uint8_t head[protocol::kBlockHeaderSize + 8] = {};
+    std::uint8_t head[protocol::kBlockHeaderSize + 16] = {};
     const ssize_t n = ::pread(file, head, sizeof head, static_cast<off_t>(at));
     if (n < static_cast<ssize_t>(protocol::kBlockHeaderSize) ||
         std::memcmp(head, protocol::kBlockIntroducer, sizeof protocol::kBlockIntroducer) != 0)
