@@ -21,6 +21,9 @@ class Connection {
   // The IEEE 1284 device identification text; error ERROR_NOT_SUPPORTED
   // where the transport has none.
   virtual DWORD DeviceId(std::string& id) = 0;
+  // A document of the job starts; transports that can name it to the
+  // printer do.
+  virtual void DocumentStarts(std::uint32_t /*job*/) {}
   // False once the peer is known to be gone; the port reconnects at the
   // next document start.
   virtual bool Alive() const = 0;

@@ -100,6 +100,7 @@ BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD level, BYTE* doc_in
     if (DWORD e = port->Reconnect(); e != 0)
       return LogFailure(log::Level::kError, *port, "cannot connect", e);
   }
+  port->connection->DocumentStarts(job);
   log::Debug(port->printer, job, "port " + port->name + ": document starts");
   // A channel is a conversation, not a document: it leaves the output alone.
   const DWORD error = IsChannelStart(level, doc_info) ? 0 : port->connection->StartDocument();
