@@ -227,8 +227,7 @@ bool Connection::EnsureSchema() {
   if (!tx.ok()) return Fail("cannot lock the database " + path_ + ": " + sqlite3_errmsg(db_));
   if (version() == kSchemaVersion) return true;  // another process got there first
   if (!Exec(kSchema) || !AddMissingColumns(db_) ||
-      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) ||
-      !tx.Commit())
+      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
     return Fail("cannot set up the database " + path_ + ": " + sqlite3_errmsg(db_));
   return true;
 }
