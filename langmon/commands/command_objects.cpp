@@ -87,6 +87,7 @@ std::unique_ptr<CData> CPrintMonitorOrv::Create(int id) {
     case ids::kPrintJobId: return std::make_unique<CDataPrintJobOrv>();
     case ids::kUtilityCommandId: return std::make_unique<CDataSendCommand>();
     case ids::kVersionInfoId: return std::make_unique<CDataVersionInfo>();
+    case ids::kStatusInfoId: return std::make_unique<CDataStatusInfo>();
     default: return nullptr;
   }
 }

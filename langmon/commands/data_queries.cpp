@@ -49,6 +49,15 @@ bool CDataCardCount::FormatText() {
   return true;
 }
 
+bool CDataStatusInfo::FormatText() {
+  if (!CDataStatus::FormatText() || !GetError()) return false;
+  std::string& text = mutable_text();
+  if (!text.ends_with(';')) text += ';';
+  text += "PrinterError=" + std::to_string(GetPrinterErrorCode()) +
+          ";PrinterStatus=" + std::to_string(GetPrinterStatusCode()) + ";";
+  return true;
+}
+
 std::span<const std::uint8_t> CDataRibbon::BuildCommand() { LANGMON_STATIC_FRAME("NR"); }
 bool CDataRibbon::ParseText() { return StripThrough("Ribbon Info:"); }
 const char* CDataRibbon::GetFieldName(int n) { return FieldName(kRibbonFields, n); }

@@ -28,6 +28,14 @@ class CDataCardCount : public CDataStatus {
   bool FormatText() override;
 };
 
+// The status fields followed by the codes a status poll stores for them
+// ("PrinterError", "PrinterStatus"), so a program asking an idle printer
+// learns its error as the status monitor would see it.
+class CDataStatusInfo : public CDataStatus {
+ public:
+  bool FormatText() override;
+};
+
 class CDataRibbon : public CData {
  public:
   std::span<const std::uint8_t> BuildCommand() override;

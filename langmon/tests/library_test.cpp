@@ -163,6 +163,8 @@ class Library : public ::testing::Test {
 TEST_F(Library, QueriesTheDeviceModelThroughTheSimPort) {
   const std::pair<const char16_t*, std::string> exact[] = {
       {u"CardCount", "42"},
+      {u"StatusInfo",
+       "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=42;PrinterError=1;PrinterStatus=-1;"},
       {u"RibbonInfo",
        "PartNumber=OR-KO500;OEMPartNumber=0;Grade=Premium;Type=5;Material=Resin/Overlay;"
        "PercentRemaining=85;"},
