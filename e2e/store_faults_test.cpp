@@ -14,6 +14,7 @@
 #include "e2e/fault_vfs.h"
 #include "e2e/queue_state.h"
 #include "install/installer.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/types.h"
@@ -190,6 +191,8 @@ TEST_F(FullDisk, ReadsKeepWorkingAndNothingIsCalledDamaged) {
     testing_support::TempHome elsewhere;
     ASSERT_NE(platform::store::Db(), nullptr);
   }
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
   ArmStoreFault(StoreFault::kDiskStaysFull, 1);
   std::thread([&] {
     ASSERT_NE(platform::store::Db(), nullptr) << platform::store::Problem();
@@ -201,12 +204,15 @@ TEST_F(FullDisk, ReadsKeepWorkingAndNothingIsCalledDamaged) {
     EXPECT_EQ(Jobs(), 1);
     EXPECT_EQ(Value(kBase, "Kept"), "before");
     EXPECT_EQ(SetValue(kBase, "Kept", "after"), static_cast<DWORD>(ERROR_DISK_FULL));
-  }).join();
-  EXPECT_TRUE(DisarmStoreFault());
-  std::thread([&] {
+
+    // Space is freed: a process that stays (a monitor, a despooler) finds
+    // the store writable again, and sees what others write.
+    EXPECT_TRUE(DisarmStoreFault());
+    clock.Advance(2000);
     EXPECT_EQ(SetValue(kBase, "Kept", "after"), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(Value(kBase, "Kept"), "after");
     EXPECT_EQ(Jobs(), 1);
+    EXPECT_EQ(platform::store::Problem(), "");
   }).join();
 }
 

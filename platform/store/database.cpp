@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
@@ -263,11 +264,28 @@ bool WriteTransaction::Commit() {
 
 namespace {
 
+// A read-only connection (the disk could not be written when it opened)
+// sees the file as it was then: this long after, a full open is tried
+// again. The snapshot it replaces stays open, as a caller may hold it still.
+constexpr std::uint64_t kRetryWritableMs = 2000;
+
 struct Cached {
   std::unique_ptr<Connection> conn;
+  std::unique_ptr<Connection> retired;
   pid_t pid = 0;
+  std::uint64_t opened_ms = 0;
 };
 thread_local Cached cached;
+
+void RetryWritable(const std::string& dir) {
+  const std::uint64_t now = CurrentClock().NowMs();
+  if (now - cached.opened_ms < kRetryWritableMs) return;
+  cached.opened_ms = now;
+  auto fresh = std::make_unique<Connection>(dir);
+  if (!fresh->ok() || fresh->read_only()) return;
+  cached.retired = std::move(cached.conn);
+  cached.conn = std::move(fresh);
+}
 
 }  // namespace
 
@@ -277,10 +295,14 @@ Connection* Db() {
   if (cached.conn && cached.pid != pid) {
     // A connection must not cross fork(): leave the parent's one alone.
     (void)cached.conn.release();
+    (void)cached.retired.release();
   }
   if (!cached.conn || cached.conn->directory() != dir) {
     cached.conn = std::make_unique<Connection>(dir);
     cached.pid = pid;
+    cached.opened_ms = CurrentClock().NowMs();
+  } else if (cached.conn->read_only()) {
+    RetryWritable(dir);
   }
   t_problem = cached.conn->problem();
   if (!cached.conn->ok()) {
