@@ -36,7 +36,11 @@ std::string Outcome(const InstallArgs& a, const install::InstallReport& report) 
   if (!report.moved_from.empty())
     return "Moved " + printer + " from port " + report.moved_from + " to port " + report.port;
   if (report.setup_pending) return "Finished installing " + printer + " on port " + report.port;
-  return "Already installed " + printer + " on port " + report.port + "; nothing changed";
+  // A --ribbon or --default given again still has its effect, said below
+  // or beside.
+  const bool changed = a.ribbon || report.made_default;
+  return "Already installed " + printer + " on port " + report.port +
+         (changed ? "" : "; nothing changed");
 }
 
 void RunInstall(const InstallArgs& a) {
