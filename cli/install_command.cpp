@@ -11,6 +11,7 @@
 #include "install/driver_setup.h"
 #include "install/install_lock.h"
 #include "install/installer.h"
+#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -24,10 +25,16 @@ struct InstallArgs {
   std::optional<int> ribbon;  // a ribbon list position chosen on the command line
 };
 
-[[noreturn]] void InstallFailed(const std::string& error) {
-  std::cerr << "orvane install: " << error << "\n";
+// A store that could not be written (a full disk) is the likely cause: say
+// where, and that nothing was lost.
+[[noreturn]] void Failed(const char* command, const std::string& error) {
+  std::cerr << "orvane " << command << ": " << error << "\n";
+  if (const std::string problem = platform::store::Problem(); !problem.empty())
+    std::cerr << "orvane " << command << ": " << problem << "\n";
   ExitWith(1);
 }
+
+[[noreturn]] void InstallFailed(const std::string& error) { Failed("install", error); }
 
 // What the run did to the printer, in one sentence.
 std::string Outcome(const InstallArgs& a, const install::InstallReport& report) {
@@ -77,10 +84,7 @@ void RunInstall(const InstallArgs& a) {
 
 void RunUninstall(const std::string& printer) {
   std::string error;
-  if (!install::UninstallPrinter(printer, &error)) {
-    std::cerr << "orvane uninstall: " << error << "\n";
-    ExitWith(1);
-  }
+  if (!install::UninstallPrinter(printer, &error)) Failed("uninstall", error);
   std::cout << "Removed printer \"" << printer << "\"\n";
 }
 

@@ -2,7 +2,9 @@
 // them, several at once where users would: the built program against a
 // fresh state directory, printers on file ports.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,6 +221,62 @@ TEST_F(InstallCommand, SimStopLeavesAnotherProcessWithTheStalePidAlone) {
   EXPECT_FALSE(std::filesystem::exists(home_.path() + "/sim/sim.pid"));
   ::kill(other, SIGKILL);
   ::waitpid(other, &wstatus, 0);
+}
+
+// The commands on a file system that is really full: a small tmpfs mounted
+// in a mount namespace of a child process, so nothing outside sees it.
+// Skipped where this process may not make one.
+TEST_F(InstallCommand, OnAFullDiskReadsWorkAndNothingIsCalledDamaged) {
+  const std::string disk = logs_ + "/disk", home = disk + "/home";
+  std::filesystem::create_directories(disk);
+  struct Read {
+    std::vector<std::string> args;
+    std::string shows;
+  };
+  // (`orvane status` reads the same way, but waits out a file port's
+  // silence first.)
+  const Read reads[] = {{{"printer", "list"}, "Desk"}, {{"jobs"}, ""}};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0) ::_exit(77);
+    if (uid != 0) {
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+      ::_exit(77);
+    ::setenv("ORVANE_HOME", home.c_str(), 1);
+    if (Orvane({"install", "--printer", "Desk", "--port", Port("desk")}).status != 0) ::_exit(1);
+    // Fill the disk to its last byte.
+    std::ofstream fill(disk + "/fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+    int failed = 0;
+    for (std::size_t i = 0; i < std::size(reads); ++i)
+      if (Orvane(reads[i].args).status != 0) failed |= 1 << i;
+    ::_exit(failed ? 10 + failed : 0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  if (WEXITSTATUS(wstatus) == 77) GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+  ASSERT_NE(WEXITSTATUS(wstatus), 1) << "the install before filling the disk failed";
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "reads that failed: mask " << WEXITSTATUS(wstatus) - 10;
+  // The child's runs: the install, then each read.
+  runs_ = 1;
+  for (const Read& read : reads) {
+    const ProgramRun r = Finish(0, runs_++);
+    EXPECT_NE(r.output.find(read.shows), std::string::npos) << read.args[0] << ": " << r.output;
+    EXPECT_NE(r.output.find("is full: nothing was lost"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(home), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("damaged"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("move it aside"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace
