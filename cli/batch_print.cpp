@@ -64,10 +64,11 @@ class BatchRun {
     total_ = rows.size();
     for (const BatchRow& row : rows) {
       if (g_stop || stopped_) break;
+      const bool earlier = progress_.Row(row.key).state == RowState::kQueued;
       const std::optional<std::uint32_t> job = Queue(row);
       if (!job) continue;
       if (pending_) Finish();
-      pending_ = {&row, *job};
+      pending_ = {&row, *job, earlier};
     }
     if (pending_ && !g_stop && !stopped_) Finish();
     return Summary();
@@ -77,6 +78,7 @@ class BatchRun {
   struct Pending {
     const BatchRow* row;
     std::uint32_t job;
+    bool earlier;  // an earlier run queued it
   };
 
   // The row's job: one an earlier run queued, or a new one. None when the
@@ -130,8 +132,8 @@ class BatchRun {
     switch (WaitForJob(name_, p.job, false)) {
       case JobOutcome::kDone:
         Record(progress_.Done(p.row->key, p.row->number, &error_));
-        ++printed_;
-        Show(*p.row, "printed");
+        ++(p.earlier ? earlier_ : printed_);
+        Show(*p.row, p.earlier ? "printed by an earlier run" : "printed");
         break;
       case JobOutcome::kCancelled:
         Record(progress_.Retry(p.row->key, p.row->number, &error_));

@@ -146,7 +146,6 @@ RowRecord BatchProgress::Row(const std::string& row) const {
 }
 
 bool BatchProgress::Append(const std::string& line, std::string* error) {
-  if (fd_ < 0) return true;
   const std::string text = line + "\n";
   if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
       ::fdatasync(fd_) != 0) {
@@ -156,24 +155,29 @@ bool BatchProgress::Append(const std::string& line, std::string* error) {
   return true;
 }
 
+bool BatchProgress::Note(const std::string& key, RowRecord record, const std::string& line,
+                         std::string* error) {
+  if (fd_ < 0) return true;  // a run without a file remembers nothing
+  rows_[key] = record;
+  return Append(line, error);
+}
+
 bool BatchProgress::Start(const std::string& key, int row, std::string* error) {
-  rows_[key] = {RowState::kStarted, 0};
-  return Append("start " + key + " " + std::to_string(row), error);
+  return Note(key, {RowState::kStarted, 0}, "start " + key + " " + std::to_string(row), error);
 }
 
 bool BatchProgress::Queued(const std::string& key, int row, std::uint32_t job, std::string* error) {
-  rows_[key] = {RowState::kQueued, job};
-  return Append("queued " + key + " " + std::to_string(row) + " " + std::to_string(job), error);
+  return Note(key, {RowState::kQueued, job},
+              "queued " + key + " " + std::to_string(row) + " " + std::to_string(job), error);
 }
 
 bool BatchProgress::Done(const std::string& key, int row, std::string* error) {
-  rows_[key].state = RowState::kDone;
-  return Append("done " + key + " " + std::to_string(row), error);
+  return Note(key, {RowState::kDone, Row(key).job}, "done " + key + " " + std::to_string(row),
+              error);
 }
 
 bool BatchProgress::Retry(const std::string& key, int row, std::string* error) {
-  rows_[key] = {RowState::kRetry, 0};
-  return Append("retry " + key + " " + std::to_string(row), error);
+  return Note(key, {RowState::kRetry, 0}, "retry " + key + " " + std::to_string(row), error);
 }
 
 }  // namespace cli

@@ -50,6 +50,7 @@ class BatchProgress {
   bool Retry(const std::string& key, int row, std::string* error);
 
  private:
+  bool Note(const std::string& key, RowRecord record, const std::string& line, std::string* error);
   bool Append(const std::string& line, std::string* error);
   bool Read(const std::string& text, const std::string& header, std::string* error);
 
