@@ -142,7 +142,7 @@ class BatchRun {
         break;
       case JobOutcome::kFailed:
         Failed(*p.row, "job " + std::to_string(p.job) +
-                           " could not be sent; it stays queued, and a new run waits for it");
+                           " could not be followed: the printer cannot be opened or was removed");
         stopped_ = true;
         break;
     }
