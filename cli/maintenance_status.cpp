@@ -1,12 +1,35 @@
 #include "cli/maintenance_status.h"
 
-#include <iostream>
+#include <optional>
 
 #include "toolbox/cleaning.h"
 #include "toolbox/ribbon_info.h"
 
 namespace cli {
 namespace {
+
+struct Maintenance {
+  std::optional<int> ribbon_percent;
+  std::optional<std::uint32_t> cards_since;  // none: not counted yet, or no card count
+  std::uint32_t interval = 0;
+  int reminder = 0;
+};
+
+Maintenance Read(const StatusReport& report) {
+  Maintenance m;
+  const ShownValue& ribbon = report.at(Shown::kRibbon);
+  int percent = 0;
+  if (ribbon.known && toolbox::PercentRemainingIn(ribbon.text, &percent))
+    m.ribbon_percent = percent;
+  const toolbox::ToolboxProfile profile;
+  const ShownValue& count = report.at(Shown::kCardCount);
+  if (count.known)
+    m.cards_since =
+        toolbox::CardsSinceTakenBase(profile, report.printer, toolbox::kCleanCount, count.text);
+  m.interval = toolbox::CleaningInterval();
+  m.reminder = profile.GetInt(report.printer, toolbox::kCleanRemind, toolbox::kRemindWhenDue);
+  return m;
+}
 
 const char* ReminderWords(int mode) {
   switch (mode) {
@@ -20,38 +43,28 @@ const char* ReminderWords(int mode) {
 
 }  // namespace
 
-void ShowMaintenance(const std::string& printer_name, bool json, nlohmann::json& object) {
-  CRibbonInfo ribbon(printer_name);
-  int percent = 0;
-  const bool ribbon_known = ribbon.GetPercentRemaining(&percent);
-
-  toolbox::ToolboxProfile profile;
-  CPrinter printer(printer_name);
-  toolbox::CCleaning cleaning(printer, profile);
-  std::uint32_t since = 0;
-  const bool counted = cleaning.PeekCardsSince(toolbox::kCleanCount, &since);
-  const std::uint32_t interval = toolbox::CleaningInterval();
-  const int mode = cleaning.CleanRemind();
-
-  if (json) {
-    object["RibbonPercent"] = ribbon_known ? nlohmann::json(percent) : nlohmann::json(nullptr);
-    object["Cleaning"] = {{"cards_since", counted ? nlohmann::json(since) : nullptr},
-                          {"interval", interval},
-                          {"due", counted && since >= interval},
-                          {"reminder", ReminderWords(mode)}};
-    return;
-  }
-  std::cout << "  Ribbon left: " << (ribbon_known ? std::to_string(percent) + " %" : "unknown")
-            << "\n";
-  std::cout << "  Cleaning: ";
-  if (!counted) {
-    std::cout << "not counted yet (the count starts with the next document)";
-  } else if (since >= interval) {
-    std::cout << "due now (" << since << " cards since the last cleaning)";
+std::string MaintenanceText(const StatusReport& report) {
+  const Maintenance m = Read(report);
+  std::string text = "  Ribbon left: " +
+                     (m.ribbon_percent ? std::to_string(*m.ribbon_percent) + " %" : "unknown") +
+                     "\n  Cleaning: ";
+  if (!m.cards_since) {
+    text += "not counted yet (the count starts with the next document)";
+  } else if (*m.cards_since >= m.interval) {
+    text += "due now (" + std::to_string(*m.cards_since) + " cards since the last cleaning)";
   } else {
-    std::cout << "due in " << interval - since << " cards";
+    text += "due in " + std::to_string(m.interval - *m.cards_since) + " cards";
   }
-  std::cout << "; reminder " << ReminderWords(mode) << "\n";
+  return text + "; reminder " + ReminderWords(m.reminder) + "\n";
+}
+
+void AddMaintenance(const StatusReport& report, nlohmann::json& object) {
+  const Maintenance m = Read(report);
+  object["RibbonPercent"] = m.ribbon_percent ? nlohmann::json(*m.ribbon_percent) : nullptr;
+  object["Cleaning"] = {{"cards_since", m.cards_since ? nlohmann::json(*m.cards_since) : nullptr},
+                        {"interval", m.interval},
+                        {"due", m.cards_since && *m.cards_since >= m.interval},
+                        {"reminder", ReminderWords(m.reminder)}};
 }
 
 }  // namespace cli
