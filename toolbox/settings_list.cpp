@@ -87,7 +87,15 @@ CSettingEdit::CSettingEdit(int row, const CPrinterSetting& setting, const QStrin
 }
 
 void CSettingEdit::Step(int delta) {
-  position_ = std::clamp(position_ + delta, minimum_, std::max(minimum_, maximum_));
+  // The position follows what the field holds now, as the field's buddy
+  // control reads it before each step.
+  const toolbox::DecimalPrefix typed = toolbox::ReadDecimal(text().toStdString());
+  const int top = std::max(minimum_, maximum_);
+  if (typed.used > 0) {
+    position_ =
+        static_cast<int>(std::clamp<long long>(typed.value, minimum_, static_cast<long long>(top)));
+  }
+  position_ = std::clamp(position_ + delta, minimum_, top);
   setText(QString::number(position_));
 }
 

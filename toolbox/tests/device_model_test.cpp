@@ -3,8 +3,10 @@
 // falling due as cards are printed, and calibration changes the printer
 // keeps and the next job's line shift follows.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <map>
@@ -332,6 +334,45 @@ TEST_F(CalibrationOnTheDeviceModel, RestoreDefaultsThenCloseWritesNothing) {
   EXPECT_EQ(Stored("CurrentSettings"), "");
   EXPECT_EQ(Setting(3), 6);
   EXPECT_EQ(Setting(16), -3);
+}
+
+// The editor as the user meets it: a click on a row opens it over the
+// Current cell, the up-down control steps within the range, every change
+// enables Apply, and scrolling the list ends the editing.
+TEST_F(CalibrationOnTheDeviceModel, AClickOpensTheEditorAndAScrollEndsIt) {
+  bool opened = false, apply_after_step = false, closed_by_scroll = false;
+  int max_length = 0;
+  std::vector<std::string> steps;
+  std::string current;
+  Edit([&](CSettingsDlg& d) {
+    QApplication::setActiveWindow(&d);
+    const int row = Row(d, "Print Left of Form");
+    QTreeWidgetItem* item = d.list().view()->topLevelItem(row);
+    emit d.list().view()->itemClicked(item, 0);
+    QApplication::processEvents();  // the posted begin-editing message
+    CSettingEdit* editor = d.list().Editor();
+    opened = editor != nullptr && editor->isVisible();
+    if (!opened) return static_cast<QDialog&>(d).reject();
+    max_length = editor->maxLength();
+    editor->setText("15");
+    editor->Step(1);
+    steps.push_back(editor->text().toStdString());
+    editor->Step(1);
+    editor->Step(1);
+    steps.push_back(editor->text().toStdString());  // stays at the maximum
+    apply_after_step = d.Item(toolbox::IDC_APPLY)->isEnabled();
+    d.list().view()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    closed_by_scroll = d.list().Editor() == nullptr;
+    current = d.list().CurrentText(row);
+    static_cast<QDialog&>(d).reject();
+  });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(max_length, 17);  // as many characters as the maximum value
+  EXPECT_EQ(steps, (std::vector<std::string>{"16", "17"}));
+  EXPECT_TRUE(apply_after_step);
+  EXPECT_TRUE(closed_by_scroll);
+  EXPECT_EQ(current, "17");
 }
 
 TEST_F(CalibrationOnTheDeviceModel, TheNextJobsLineShiftFollowsPrintLeftOfForm) {
