@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/default_printer.h"
+#include "cli/input_checks.h"
 #include "cli/install_setup.h"
+#include "cli/messages.h"
 #include "cli/sim_manager.h"
 #include "install/driver_setup.h"
 #include "install/installer.h"
@@ -28,6 +31,8 @@ void RunInstall(const InstallArgs& a) {
   options.printer_name = a.printer;
   options.make_default = a.make_default;
   options.port = a.port == "sim" ? DefaultSimPort() : a.port;
+  if (std::string problem = PrinterNameProblem(a.printer); !problem.empty()) Fail(problem, 2);
+  if (std::string problem = PortProblem(options.port); !problem.empty()) Fail(problem, 2);
   std::string error;
   if (IsDefaultSimPort(options.port) && !StartSim(package, DefaultSimPaths(), &error)) {
     std::cerr << "orvane install: " << error << "\n";
@@ -52,12 +57,14 @@ void RunInstall(const InstallArgs& a) {
 }
 
 void RunUninstall(const std::string& printer) {
+  const bool was_default = DefaultPrinterName() == printer;
   std::string error;
   if (!install::UninstallPrinter(printer, &error)) {
     std::cerr << "orvane uninstall: " << error << "\n";
     ExitWith(1);
   }
   std::cout << "Removed printer \"" << printer << "\"\n";
+  HandOnDefault(was_default);
 }
 
 }  // namespace

@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/default_printer.h"
+#include "cli/input_checks.h"
+#include "cli/print_checks.h"
 #include "cli/print_followup.h"
+#include "cli/settings_assignments.h"
 #include "cli/spooler_access.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
@@ -27,9 +31,11 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/gdi/image_source.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
+#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -45,14 +51,13 @@ struct PrintOptions {
   bool no_wait = false;
   std::string tracks[3];
   std::vector<std::string> sets, texts;
+  // The options whose value may not be empty once given.
+  std::vector<const CLI::Option*> need_text;
 };
 
-[[noreturn]] void Stop(const std::string& message, int status = 1) {
-  std::cerr << "orvane print: " << message << "\n";
-  ExitWith(status);
-}
+[[noreturn]] void Stop(const std::string& message, int status = 1) { Fail(message, status); }
 
-std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
+std::string LastErrorText() { return Reason(GetLastError()); }
 
 // ---- settings ------------------------------------------------------------------
 
@@ -118,31 +123,18 @@ devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name)
 
 // Writes the assignments into the record; a value the merge would refuse
 // stops the command with the field's range and the value that stays.
-void ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
-                   devmode::SettingsRecord& record) {
-  std::vector<devmode::FieldAssignment> assignments;
-  for (const std::string& text : texts) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) Stop(error, 2);
-    devmode::ApplyAssignment(record, *a);
-    assignments.push_back(std::move(*a));
-  }
+// Returns the record as the driver will take it.
+devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
+                                      const std::u16string& name, devmode::SettingsRecord& record) {
+  const std::vector<devmode::FieldAssignment> assignments = ParseAssignments(texts);
+  for (const auto& a : assignments) devmode::ApplyAssignment(record, a);
   devmode::SettingsRecord merged(devmode::Form::Wide);
   if (!devmode::BuildDefaultSettings(kNoResolve, merged, name) ||
       !devmode::MergeSettings(kNoResolve, merged, record.bytes())) {
     Stop("cannot merge the settings: " + LastErrorText());
   }
-  bool refused = false;
-  for (std::size_t i = 0; i < assignments.size(); ++i) {
-    const auto& a = assignments[i];
-    if (devmode::AssignmentHeld(merged, a)) continue;
-    std::cerr << "orvane print: " << texts[i] << " refused: " << a.field->name << " accepts "
-              << devmode::DescribeAccepted(*a.field, a.index) << "; it stays "
-              << devmode::FormatField(merged, *a.field, a.index) << "\n";
-    refused = true;
-  }
-  if (refused) ExitWith(1);
+  if (ReportRefused(texts, assignments, merged)) ExitWith(1);
+  return merged;
 }
 
 // ---- a printer to print on -------------------------------------------------------
@@ -186,9 +178,8 @@ class TemporaryPrinter {
 
 std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary) {
   if (!o.printer.empty()) return platform::ToWide(o.printer);
-  WCHAR name[256] = {};
-  DWORD size = 256;
-  if (GetDefaultPrinterW(name, &size)) return name;
+  const std::string name = DefaultPrinterName();
+  if (!name.empty()) return platform::ToWide(name);
   if (AnyPrinterInstalled()) Stop("there is no default printer; choose one with --printer");
   if (o.to_file.empty())
     Stop("no printer is installed; `orvane install` installs one, --to-file prints without one");
@@ -219,21 +210,50 @@ TextLine ParseText(const std::string& arg) {
   }
 }
 
-// PDF page numbers from --pages "FRONT[,BACK]", 1-based on the command line.
-std::pair<int, int> PageNumbers(const std::string& pages) {
-  if (pages.empty()) return {0, 0};
-  try {
-    std::size_t comma = pages.find(',');
-    int front = std::stoi(pages.substr(0, comma));
-    int back = comma == std::string::npos ? 1 : std::stoi(pages.substr(comma + 1));
-    if (front < 1 || back < 1) throw std::invalid_argument("page");
-    return {front - 1, back - 1};
-  } catch (const std::exception&) {
-    Stop("--pages wants FRONT[,BACK] page numbers from 1, not \"" + pages + "\"", 2);
+// PDF page numbers, 0-based.
+struct Pages {
+  int front = 0;
+  int back = 0;
+  bool back_given = false;
+};
+
+// --pages "FRONT[,BACK]", 1-based on the command line.
+Pages PageNumbers(const std::string& pages) {
+  if (pages.empty()) return {};
+  const std::size_t comma = pages.find(',');
+  auto number = [&](const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos ||
+        std::stoi(text) < 1)
+      Stop("--pages wants FRONT[,BACK] page numbers from 1, not " + Quoted(pages), 2);
+    return std::stoi(text) - 1;
+  };
+  Pages p;
+  p.front = number(pages.substr(0, comma));
+  if (comma != std::string::npos) {
+    p.back = number(pages.substr(comma + 1));
+    p.back_given = true;
+  }
+  return p;
+}
+
+// Page numbers choose pages of PDF files: on a picture they would be ignored.
+// A back page with one file prints that page of the same PDF on the back.
+void ApplyPages(const Pages& pages, PrintOptions& o) {
+  if (o.pages.empty()) return;
+  using platform::gdi::ImageKind;
+  if (platform::gdi::ImageFileKind(o.front) != ImageKind::Pdf)
+    Stop("--pages chooses pages of a PDF file; " + o.front + " is not one", 2);
+  if (!pages.back_given) return;
+  if (o.back.empty()) {
+    o.back = o.front;
+  } else if (platform::gdi::ImageFileKind(o.back) != ImageKind::Pdf) {
+    Stop("--pages gives a back page, but " + o.back + " is not a PDF file", 2);
   }
 }
 
 std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, int page) {
+  if (std::string problem = ReadableFileProblem(path); !problem.empty())
+    Stop("cannot read " + path + ": " + problem);
   std::string error;
   auto image = platform::gdi::ImageSource::Open(path, page, &error);
   if (!image) Stop(error);
@@ -270,6 +290,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
           "cannot send track " + std::to_string(t + 1));
   }
   if (o.passthrough.empty()) return;
+  if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
+    Stop("cannot read " + o.passthrough + ": " + problem);
   std::ifstream in(o.passthrough, std::ios::binary);
   if (!in) Stop("cannot read " + o.passthrough);
   std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -279,32 +301,66 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
     Stop("the driver refused the pass-through data: " + LastErrorText());
 }
 
-void Print(const PrintOptions& o) {
-  const auto [front_page, back_page] = PageNumbers(o.pages);
-  auto front = OpenImage(o.front, front_page);
-  auto back = o.back.empty() ? nullptr : OpenImage(o.back, back_page);
+// Options given with an empty value, file names taken from the working
+// directory, and page numbers that only a PDF can have: all settled before
+// anything is opened.
+void SettleArguments(PrintOptions& o, Pages& pages) {
+  for (const CLI::Option* option : o.need_text) {
+    if (option->count() > 0 && option->as<std::string>().empty())
+      Stop(option->get_name() + " needs a value, not an empty text", 2);
+  }
+  for (std::string* path : {&o.front, &o.back, &o.passthrough, &o.to_file})
+    if (!path->empty()) *path = fs::absolute(*path).lexically_normal().string();
+  pages = PageNumbers(o.pages);
+  ApplyPages(pages, o);
+}
+
+// The job's output: the file it goes to, or the spool. Fails when it cannot
+// be written or has no room for the job.
+void CheckOutput(const PrintOptions& o, const devmode::SettingsRecord& merged) {
+  const std::uint64_t bytes = JobBytes(merged, o.back.empty() ? 1 : 2);
+  if (!o.to_file.empty()) {
+    if (std::string problem = WritableFileProblem(o.to_file); !problem.empty())
+      Stop("cannot write " + o.to_file + ": " + problem);
+    if (std::string problem = FreeSpaceProblem(o.to_file, bytes); !problem.empty()) Stop(problem);
+    return;
+  }
+  if (std::string problem = FreeSpaceProblem(platform::store::SpoolDirectory(), bytes);
+      !problem.empty())
+    Stop(problem);
+}
+
+void Print(PrintOptions o) {
+  Pages pages;
+  SettleArguments(o, pages);
+  auto front = OpenImage(o.front, pages.front);
+  auto back = o.back.empty() ? nullptr : OpenImage(o.back, pages.back);
   for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
 
   TemporaryPrinter temporary;
   const std::u16string name = ChoosePrinter(o, temporary);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    Stop("cannot open the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
+    if (GetLastError() == ERROR_INVALID_PRINTER_NAME)
+      Stop("no printer named " + Quoted(platform::ToUtf8(name)));
+    Stop("cannot open the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
   }
   devmode::SettingsRecord settings = BaseSettings(printer, name);
   ClosePrinter(printer);
-  ApplySettings(Assignments(o), name, settings);
+  const devmode::SettingsRecord merged = ApplySettings(Assignments(o), name, settings);
+  CheckCopies(merged);
+  CheckTracks(o.tracks, merged, platform::ToUtf8(name));
+  CheckOutput(o, merged);
 
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
   auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
   if (!dc)
-    Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
-  const std::string output = o.to_file.empty() ? "" : fs::absolute(o.to_file).string();
+    Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
   Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()),
-                     platform::ToWide(output)),
-        "cannot start the job");
+                     platform::ToWide(o.to_file)),
+        o.to_file.empty() ? "cannot start the job" : "cannot write " + o.to_file);
   Check(dc->StartPage(), "cannot start the front");
   DrawFront(*dc, o, *front);
   Check(dc->EndPage(), "cannot print the front");
@@ -314,12 +370,18 @@ void Print(const PrintOptions& o) {
     Check(dc->EndPage(), "cannot print the back");
   }
   Check(dc->EndDoc(), "cannot finish the job");
-  if (o.to_file.empty()) {
-    const DWORD job = dc->job_id();
-    dc.reset();
-    if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
-      ExitWith(status);
+  if (!o.to_file.empty()) {
+    std::error_code ec;
+    const auto size = fs::file_size(o.to_file, ec);
+    std::cout << "Wrote the card's data stream to " << o.to_file;
+    if (!ec) std::cout << " (" << size << " bytes)";
+    std::cout << "\n";
+    return;
   }
+  const DWORD job = dc->job_id();
+  dc.reset();
+  if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
+    ExitWith(status);
 }
 
 }  // namespace
@@ -329,20 +391,25 @@ void AddPrintCommand(CLI::App& app) {
   auto* cmd = app.add_subcommand("print", "Print one card from PNG, JPEG or PDF images");
   cmd->add_option("FRONT", o->front, "Front image")->required();
   cmd->add_option("BACK", o->back, "Back image; prints both sides");
-  cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file");
+  o->need_text.push_back(
+      cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file"));
   cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
   cmd->add_option("--printer", o->printer, "Printer (default: the default printer)");
   cmd->add_option("--pages", o->pages, "PDF pages for the front and back: FRONT[,BACK]");
   cmd->add_option("--set", o->sets, "Settings field NAME[.INDEX]=VALUE (repeatable)")
       ->allow_extra_args(false);
   cmd->add_option("--ribbon", o->ribbon, "K, K-premium, colored, metallic, KO or BO (or 0-5)");
-  cmd->add_option("--copies", o->copies, "Copies of the card")->check(CLI::Range(1, 10000));
+  cmd->add_option("--copies", o->copies,
+                  "Copies of the card (at most " + std::to_string(kMaxCopies) + ")")
+      ->check(NumberFromOne("copies are counted from 1"));
   cmd->add_flag("--landscape", o->landscape, "Landscape card");
   cmd->add_option("--dither", o->dither, "graphics or photo");
   cmd->add_option("--card", o->card, "CR-80 or CR-79");
-  cmd->add_option("--track1", o->tracks[0], "Magnetic track 1 text");
-  cmd->add_option("--track2", o->tracks[1], "Magnetic track 2 text");
-  cmd->add_option("--track3", o->tracks[2], "Magnetic track 3 text");
+  for (int t = 0; t < 3; ++t) {
+    const std::string n = std::to_string(t + 1);
+    o->need_text.push_back(
+        cmd->add_option("--track" + n, o->tracks[t], "Magnetic track " + n + " text"));
+  }
   cmd->add_option("--passthrough", o->passthrough,
                   "Send this file through the pass-through escape");
   cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)")

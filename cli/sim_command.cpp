@@ -5,15 +5,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/sim_manager.h"
 
 namespace cli {
 namespace {
-
-void Fail(const std::string& error) {
-  std::cerr << "orvane sim: " << error << "\n";
-  ExitWith(1);
-}
 
 void RunStart() {
   std::string error;

@@ -13,11 +13,6 @@
 
 namespace cli {
 
-void Fail(const std::string& message) {
-  std::cerr << "orvane: " << message << "\n";
-  ExitWith(1);
-}
-
 void RequireStore() {
   if (!platform::store::Db()) Fail(platform::store::Problem());
 }
@@ -47,7 +42,7 @@ OpenedPrinter::OpenedPrinter(const std::string& name, DWORD access) {
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, access};
   if (!OpenPrinterA(name.c_str(), &handle_, &defaults)) {
     if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Fail("no printer named \"" + name + "\"");
-    Fail("cannot open the printer \"" + name + "\": " + platform::ErrorText(GetLastError()));
+    Fail("cannot open the printer \"" + name + "\": " + Reason(GetLastError()));
   }
 }
 

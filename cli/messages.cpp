@@ -1,0 +1,125 @@
+#include "cli/messages.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+
+namespace cli {
+namespace {
+
+const CLI::App* g_root = nullptr;
+
+// The innermost sub-command the parser took.
+const CLI::App* Deepest(const CLI::App& root) {
+  const CLI::App* at = &root;
+  for (;;) {
+    auto taken = at->get_subcommands();
+    if (taken.empty()) return at;
+    at = taken.front();
+  }
+}
+
+std::string NameOf(const CLI::App& root, const CLI::App* target) {
+  std::string name = "orvane";
+  for (const CLI::App* at = &root; at != target;) {
+    auto taken = at->get_subcommands();
+    if (taken.empty()) break;
+    at = taken.front();
+    name += " " + at->get_name();
+  }
+  return name;
+}
+
+// The sub-commands a user may give after `app`; internal ones carry no group.
+std::string CommandList(const CLI::App& app) {
+  std::string list;
+  for (const CLI::App* sub :
+       app.get_subcommands([](const CLI::App* s) { return !s->get_group().empty(); }))
+    list.append(list.empty() ? "" : ", ").append(sub->get_name());
+  return list;
+}
+
+std::string LowerFirst(std::string text) {
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1])))
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace
+
+void SetCommandTree(const CLI::App& root) { g_root = &root; }
+
+std::string CommandName() { return g_root ? NameOf(*g_root, Deepest(*g_root)) : "orvane"; }
+
+void Fail(const std::string& message, int status) {
+  std::cerr << CommandName() << ": " << message << "\n";
+  ExitWith(status);
+}
+
+std::string Reason(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "no such file or directory";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "out of memory";
+    case ERROR_DISK_FULL: return "no space left on device";
+    case ERROR_WRITE_FAULT: return "write error";
+    case ERROR_READ_FAULT: return "read error";
+    case ERROR_INVALID_DATA: return "the data is not valid";
+    case ERROR_INVALID_PARAMETER: return "invalid argument";
+    case ERROR_NOT_SUPPORTED: return "not supported";
+    case ERROR_BUSY: return "the port is in use by another job or program";
+    case ERROR_INVALID_PRINTER_NAME: return "no such printer";
+    case ERROR_PRINTER_ALREADY_EXISTS: return "a printer of that name exists";
+    case ERROR_UNKNOWN_PRINTER_DRIVER: return "the driver is not installed";
+    case ERROR_UNKNOWN_PORT: return "no such port";
+    case ERROR_TIMEOUT: return "the printer did not answer in time";
+    case ERROR_DEVICE_NOT_CONNECTED: return "the printer is not connected";
+    case ERROR_CANCELLED: return "cancelled";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+CLI::Validator NumberFromOne(const std::string& message) {
+  return CLI::Validator(
+      [message](const std::string& text) -> std::string {
+        const bool number = !text.empty() && text.size() <= 9 &&
+                            text.find_first_not_of("0123456789") == std::string::npos &&
+                            text.find_first_not_of('0') != std::string::npos;
+        return number ? "" : message;
+      },
+      "NUMBER");
+}
+
+int ReportParseError(const CLI::App& root, const CLI::ParseError& error) {
+  // Help and the version go where the parser sends them.
+  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success) ||
+      dynamic_cast<const CLI::CallForHelp*>(&error) ||
+      dynamic_cast<const CLI::CallForAllHelp*>(&error) ||
+      dynamic_cast<const CLI::CallForVersion*>(&error)) {
+    return root.exit(error);
+  }
+  const CLI::App* at = Deepest(root);
+  const std::string name = NameOf(root, at);
+  const std::string commands = CommandList(*at);
+  if (!commands.empty()) {
+    const auto extra = at->remaining();
+    if (!extra.empty() && !extra.front().starts_with("-"))
+      std::cerr << name << ": unknown command " << Quoted(extra.front())
+                << "; the commands are: " << commands << "\n";
+    else
+      std::cerr << name << ": a command is needed; the commands are: " << commands << "\n";
+    return 2;
+  }
+  std::cerr << name << ": " << LowerFirst(error.what()) << " (see `" << name << " --help`)\n";
+  return 2;
+}
+
+}  // namespace cli

@@ -1,0 +1,90 @@
+#include "cli/print_checks.h"
+
+#include <sys/statvfs.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/input_checks.h"
+#include "cli/messages.h"
+#include "common/devmode/settings_layout.h"
+#include "render/magnetic/track_check.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Copies(const devmode::SettingsRecord& merged) {
+  return std::max<int>(1, merged.I16(devmode::off::kCopies));
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// The nearest directory that exists at or above the path.
+fs::path ExistingDirectory(fs::path path) {
+  std::error_code ec;
+  path = fs::absolute(path, ec);
+  while (!path.empty() && !fs::is_directory(path, ec) && path != path.parent_path())
+    path = path.parent_path();
+  return path.empty() ? fs::path("/") : path;
+}
+
+}  // namespace
+
+void CheckCopies(const devmode::SettingsRecord& merged) {
+  const int copies = Copies(merged);
+  if (copies > kMaxCopies)
+    Fail(std::to_string(copies) + " copies are more than one job may print (at most " +
+             std::to_string(kMaxCopies) + ")",
+         2);
+}
+
+void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& merged,
+                 const std::string& printer) {
+  render::TrackSettings settings;
+  for (std::size_t i = 0; i < 3; ++i)
+    settings.trackFormat[i] = merged.U32(devmode::off::kTrackFormat + 4 * i);
+  settings.jis = merged.U32(devmode::off::kMagEncodingMode) == 1;
+  const bool encoder = (merged.U32(devmode::off::kModelCaps) & devmode::bits::kMagEncoder) != 0;
+  for (int track = 1; track <= 3; ++track) {
+    const std::string& text = tracks[track - 1];
+    if (text.empty()) continue;
+    const std::string name = "track " + std::to_string(track);
+    if (!encoder) Fail("the printer " + Quoted(printer) + " has no magnetic encoder for " + name);
+    const render::TrackLimits limits = render::LimitsOfTrack(settings, track);
+    const render::TrackTextCheck check = render::CheckTrackText(limits, text);
+    const std::string holds = name + " holds at most " + std::to_string(limits.capacity) +
+                              " characters of " + render::DescribeTrackCharacters(limits);
+    switch (check.fault) {
+      case render::TrackTextFault::None: break;
+      case render::TrackTextFault::Character:
+        Fail(name + " cannot carry " + Quoted(Visible(check.character)) + " (character " +
+                 std::to_string(check.position) + " of " + Quoted(Visible(text)) + "): " + holds,
+             2);
+      case render::TrackTextFault::Length:
+        Fail(name + " text is " + std::to_string(check.length) + " characters long: " + holds, 2);
+    }
+  }
+}
+
+std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes) {
+  const fs::path dir = ExistingDirectory(path);
+  struct statvfs st {};
+  if (::statvfs(dir.c_str(), &st) != 0) return {};  // nothing known: the write will tell
+  const std::uint64_t free = std::uint64_t{st.f_bavail} * st.f_frsize;
+  if (free >= bytes) return {};
+  return "not enough free space in " + dir.string() + ": the job needs up to " + Megabytes(bytes) +
+         ", " + Megabytes(free) + " are free";
+}
+
+std::uint64_t JobBytes(const devmode::SettingsRecord& merged, int sides) {
+  return static_cast<std::uint64_t>(Copies(merged)) * static_cast<std::uint64_t>(sides) *
+         kSideBytes;
+}
+
+}  // namespace cli

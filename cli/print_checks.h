@@ -1,0 +1,39 @@
+// The limits `orvane print` keeps to before it draws anything: how many
+// copies one job may hold, the text each magnetic track can carry, and the
+// room the job's data needs on disk. Each failing check ends the command
+// with a message naming the limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/devmode/settings_record.h"
+
+namespace cli {
+
+// More copies than a card printer's hoppers hold many times over: a job this
+// large is a typing mistake, and would fill the spool with its data.
+inline constexpr int kMaxCopies = 1000;
+
+// The most data one card side makes: the driver writes every line of every
+// panel, so it varies little (a side of random noise makes about 160 KB).
+inline constexpr std::uint64_t kSideBytes = 256 * 1024;
+
+// Ends the command when the settings ask for more copies than one job holds.
+void CheckCopies(const devmode::SettingsRecord& merged);
+
+// Ends the command when a track's text holds a character the printer's track
+// format cannot carry or is longer than the track holds, or when the printer
+// has no magnetic encoder. `tracks` are the texts of tracks 1 to 3, empty
+// when not given.
+void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& merged,
+                 const std::string& printer);
+
+// Why the file system holding `path` (a file or directory, which need not
+// exist yet) has no room for `bytes`; empty when it has.
+std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes);
+
+// The bytes a job of this many copies and sides needs at most.
+std::uint64_t JobBytes(const devmode::SettingsRecord& merged, int sides);
+
+}  // namespace cli
