@@ -50,6 +50,14 @@ std::string ErrnoWords(int error) {
 
 }  // namespace
 
+std::string AbsolutePort(const std::string& port) {
+  const std::string kind = platform::spooler::PortKind(port);
+  if (kind == "socket" || kind.empty()) return port;
+  const std::string path = port.substr(kind.size() + 1);
+  if (path.starts_with("/")) return port;
+  return kind + ":" + std::filesystem::absolute(path).lexically_normal().string();
+}
+
 std::string ReadableFileProblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return ErrnoWords(errno);

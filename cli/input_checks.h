@@ -14,6 +14,10 @@ std::string PrinterNameProblem(const std::string& name);
 // it can.
 std::string PortProblem(const std::string& port);
 
+// The port name with a relative path (file:card.prn) made absolute, since
+// the despooler sends the printer's jobs from another working directory.
+std::string AbsolutePort(const std::string& port);
+
 // Why a file given on the command line cannot be read or written; empty
 // when it can ("no such file or directory", "permission denied", "is a
 // directory").

@@ -30,7 +30,7 @@ void RunInstall(const InstallArgs& a) {
   install::InstallOptions options;
   options.printer_name = a.printer;
   options.make_default = a.make_default;
-  options.port = a.port == "sim" ? DefaultSimPort() : a.port;
+  options.port = a.port == "sim" ? DefaultSimPort() : AbsolutePort(a.port);
   if (std::string problem = PrinterNameProblem(a.printer); !problem.empty()) Fail(problem, 2);
   if (std::string problem = PortProblem(options.port); !problem.empty()) Fail(problem, 2);
   std::string error;

@@ -21,7 +21,8 @@ struct AddOptions {
   std::string name, port, driver = "Orvane";
 };
 
-void Add(const AddOptions& o) {
+void Add(AddOptions o) {
+  o.port = AbsolutePort(o.port);
   if (std::string problem = PrinterNameProblem(o.name); !problem.empty()) Fail(problem, 2);
   if (std::string problem = PortProblem(o.port); !problem.empty()) Fail(problem, 2);
   RequireStore();

@@ -135,6 +135,10 @@ TEST_F(InputChecksTest, FilesAreTakenFromTheWorkingDirectory) {
   ASSERT_EQ(save.status, 0) << save.err;
   EXPECT_TRUE(fs::exists(h + "/saved.prf"));
   EXPECT_EQ(RunOrvane({"profile", "load", "saved.prf"}, h).status, 0);
+  // A file port is written by the despooler, from its own directory.
+  ASSERT_EQ(RunOrvane({"install", "--printer", "Here", "--port", "file:here.prn"}, h).status, 0);
+  EXPECT_NE(RunOrvane({"printer", "list"}).out.find("Here\tfile:" + h + "/here.prn\t"),
+            std::string::npos);
 }
 
 TEST_F(InputChecksTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
