@@ -8,6 +8,8 @@
 #include "cli/input_checks.h"
 #include "cli/messages.h"
 #include "common/devmode/settings_layout.h"
+#include "platform/gdi/image_source.h"
+#include "platform/store/database.h"
 #include "render/magnetic/track_check.h"
 
 namespace cli {
@@ -34,7 +36,34 @@ fs::path ExistingDirectory(fs::path path) {
   return path.empty() ? fs::path("/") : path;
 }
 
+// A page number from 1 as written, 0-based.
+int PageNumber(const std::string& text, const std::string& pages) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos ||
+      std::stoi(text) < 1)
+    Fail("--pages wants FRONT[,BACK] page numbers from 1, not " + Quoted(pages), 2);
+  return std::stoi(text) - 1;
+}
+
+bool IsPdf(const std::string& path) {
+  return platform::gdi::ImageFileKind(path) == platform::gdi::ImageKind::Pdf;
+}
+
 }  // namespace
+
+PdfPages ChoosePages(const std::string& pages, const std::string& front, std::string& back) {
+  if (pages.empty()) return {};
+  const std::size_t comma = pages.find(',');
+  PdfPages chosen;
+  chosen.front = PageNumber(pages.substr(0, comma), pages);
+  if (!IsPdf(front)) Fail("--pages chooses pages of a PDF file; " + front + " is not one", 2);
+  if (comma == std::string::npos) return chosen;
+  chosen.back = PageNumber(pages.substr(comma + 1), pages);
+  if (back.empty())
+    back = front;
+  else if (!IsPdf(back))
+    Fail("--pages gives a back page, but " + back + " is not a PDF file", 2);
+  return chosen;
+}
 
 void CheckCopies(const devmode::SettingsRecord& merged) {
   const int copies = Copies(merged);
@@ -85,6 +114,16 @@ std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes) {
 std::uint64_t JobBytes(const devmode::SettingsRecord& merged, int sides) {
   return static_cast<std::uint64_t>(Copies(merged)) * static_cast<std::uint64_t>(sides) *
          kSideBytes;
+}
+
+void CheckOutput(const std::string& to_file, int sides, const devmode::SettingsRecord& merged) {
+  const std::uint64_t bytes = JobBytes(merged, sides);
+  if (!to_file.empty()) {
+    if (std::string problem = WritableFileProblem(to_file); !problem.empty())
+      Fail("cannot write " + to_file + ": " + problem);
+  }
+  const std::string where = to_file.empty() ? platform::store::SpoolDirectory() : to_file;
+  if (std::string problem = FreeSpaceProblem(where, bytes); !problem.empty()) Fail(problem);
 }
 
 }  // namespace cli

@@ -19,6 +19,18 @@ inline constexpr int kMaxCopies = 1000;
 // panel, so it varies little (a side of random noise makes about 160 KB).
 inline constexpr std::uint64_t kSideBytes = 256 * 1024;
 
+// PDF page numbers, 0-based.
+struct PdfPages {
+  int front = 0;
+  int back = 0;
+};
+
+// The pages --pages "FRONT[,BACK]" (1-based) chooses. Page numbers choose
+// pages of PDF files only, so the command ends when a number is given for a
+// picture; a back page with one file prints that page of the same PDF on the
+// back (`back` becomes the front's file).
+PdfPages ChoosePages(const std::string& pages, const std::string& front, std::string& back);
+
 // Ends the command when the settings ask for more copies than one job holds.
 void CheckCopies(const devmode::SettingsRecord& merged);
 
@@ -35,5 +47,9 @@ std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes);
 
 // The bytes a job of this many copies and sides needs at most.
 std::uint64_t JobBytes(const devmode::SettingsRecord& merged, int sides);
+
+// Ends the command when the job's output, the file `to_file` or else the
+// spool, cannot be written or has no room for the job.
+void CheckOutput(const std::string& to_file, int sides, const devmode::SettingsRecord& merged);
 
 }  // namespace cli

@@ -35,7 +35,6 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
-#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -210,47 +209,6 @@ TextLine ParseText(const std::string& arg) {
   }
 }
 
-// PDF page numbers, 0-based.
-struct Pages {
-  int front = 0;
-  int back = 0;
-  bool back_given = false;
-};
-
-// --pages "FRONT[,BACK]", 1-based on the command line.
-Pages PageNumbers(const std::string& pages) {
-  if (pages.empty()) return {};
-  const std::size_t comma = pages.find(',');
-  auto number = [&](const std::string& text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos ||
-        std::stoi(text) < 1)
-      Stop("--pages wants FRONT[,BACK] page numbers from 1, not " + Quoted(pages), 2);
-    return std::stoi(text) - 1;
-  };
-  Pages p;
-  p.front = number(pages.substr(0, comma));
-  if (comma != std::string::npos) {
-    p.back = number(pages.substr(comma + 1));
-    p.back_given = true;
-  }
-  return p;
-}
-
-// Page numbers choose pages of PDF files: on a picture they would be ignored.
-// A back page with one file prints that page of the same PDF on the back.
-void ApplyPages(const Pages& pages, PrintOptions& o) {
-  if (o.pages.empty()) return;
-  using platform::gdi::ImageKind;
-  if (platform::gdi::ImageFileKind(o.front) != ImageKind::Pdf)
-    Stop("--pages chooses pages of a PDF file; " + o.front + " is not one", 2);
-  if (!pages.back_given) return;
-  if (o.back.empty()) {
-    o.back = o.front;
-  } else if (platform::gdi::ImageFileKind(o.back) != ImageKind::Pdf) {
-    Stop("--pages gives a back page, but " + o.back + " is not a PDF file", 2);
-  }
-}
-
 std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, int page) {
   if (std::string problem = ReadableFileProblem(path); !problem.empty())
     Stop("cannot read " + path + ": " + problem);
@@ -290,8 +248,6 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
           "cannot send track " + std::to_string(t + 1));
   }
   if (o.passthrough.empty()) return;
-  if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
-    Stop("cannot read " + o.passthrough + ": " + problem);
   std::ifstream in(o.passthrough, std::ios::binary);
   if (!in) Stop("cannot read " + o.passthrough);
   std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -304,34 +260,22 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
 // Options given with an empty value, file names taken from the working
 // directory, and page numbers that only a PDF can have: all settled before
 // anything is opened.
-void SettleArguments(PrintOptions& o, Pages& pages) {
+void SettleArguments(PrintOptions& o, PdfPages& pages) {
   for (const CLI::Option* option : o.need_text) {
     if (option->count() > 0 && option->as<std::string>().empty())
       Stop(option->get_name() + " needs a value, not an empty text", 2);
   }
   for (std::string* path : {&o.front, &o.back, &o.passthrough, &o.to_file})
     if (!path->empty()) *path = fs::absolute(*path).lexically_normal().string();
-  pages = PageNumbers(o.pages);
-  ApplyPages(pages, o);
-}
-
-// The job's output: the file it goes to, or the spool. Fails when it cannot
-// be written or has no room for the job.
-void CheckOutput(const PrintOptions& o, const devmode::SettingsRecord& merged) {
-  const std::uint64_t bytes = JobBytes(merged, o.back.empty() ? 1 : 2);
-  if (!o.to_file.empty()) {
-    if (std::string problem = WritableFileProblem(o.to_file); !problem.empty())
-      Stop("cannot write " + o.to_file + ": " + problem);
-    if (std::string problem = FreeSpaceProblem(o.to_file, bytes); !problem.empty()) Stop(problem);
-    return;
+  if (!o.passthrough.empty()) {
+    if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
+      Stop("cannot read " + o.passthrough + ": " + problem);
   }
-  if (std::string problem = FreeSpaceProblem(platform::store::SpoolDirectory(), bytes);
-      !problem.empty())
-    Stop(problem);
+  pages = ChoosePages(o.pages, o.front, o.back);
 }
 
 void Print(PrintOptions o) {
-  Pages pages;
+  PdfPages pages;
   SettleArguments(o, pages);
   auto front = OpenImage(o.front, pages.front);
   auto back = o.back.empty() ? nullptr : OpenImage(o.back, pages.back);
@@ -350,7 +294,7 @@ void Print(PrintOptions o) {
   const devmode::SettingsRecord merged = ApplySettings(Assignments(o), name, settings);
   CheckCopies(merged);
   CheckTracks(o.tracks, merged, platform::ToUtf8(name));
-  CheckOutput(o, merged);
+  CheckOutput(o.to_file, o.back.empty() ? 1 : 2, merged);
 
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
