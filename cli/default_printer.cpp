@@ -33,10 +33,8 @@ void HandOnDefault(bool removed_was_default) {
   std::vector<BYTE> buffer(needed);
   if (needed == 0 ||
       !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), needed, &needed, &count) ||
-      count == 0) {
-    std::cout << "No printer is left to be the default\n";
-    return;
-  }
+      count == 0)
+    return;  // the last printer went
   const auto* first = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
   MakeDefault(platform::ToUtf8(first->pPrinterName));
 }

@@ -14,7 +14,8 @@ std::string DefaultPrinterName();
 void MakeDefault(const std::string& printer);
 
 // Called after a printer was removed: when it was the default and others
-// remain, the first of them becomes the default and the command says so.
+// remain, the first of them (in the order they were installed) becomes the
+// default and the command says so.
 void HandOnDefault(bool removed_was_default);
 
 }  // namespace cli

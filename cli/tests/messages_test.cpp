@@ -86,10 +86,7 @@ TEST_F(MessagesTest, EachCommandSaysWhatItDidOrWhyNotInOneWay) {
        ""},
       {{"printer", "default"}, 0, "Desk\n", ""},
       {{"printer", "default", "--printer", "Desk"}, 0, "\"Desk\" is now the default printer\n", ""},
-      {{"printer", "remove", "--printer", "Desk"},
-       0,
-       "Removed printer \"Desk\"\nNo printer is left to be the default\n",
-       ""},
+      {{"printer", "remove", "--printer", "Desk"}, 0, "Removed printer \"Desk\"\n", ""},
       {{"printer", "list"}, 0, "no printers\n", ""},
   };
   for (const auto& s : steps) {
