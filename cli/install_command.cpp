@@ -11,8 +11,10 @@
 #include "cli/install_setup.h"
 #include "cli/messages.h"
 #include "cli/sim_manager.h"
+#include "cli/spooler_access.h"
 #include "install/driver_setup.h"
 #include "install/installer.h"
+#include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
@@ -57,6 +59,7 @@ void RunInstall(const InstallArgs& a) {
 }
 
 void RunUninstall(const std::string& printer) {
+  { OpenedPrinter exists(printer, PRINTER_ACCESS_USE); }  // says when there is no such printer
   const bool was_default = DefaultPrinterName() == printer;
   std::string error;
   if (!install::UninstallPrinter(printer, &error)) {

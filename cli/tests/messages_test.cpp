@@ -54,6 +54,7 @@ TEST_F(MessagesTest, EachCommandSaysWhatItDidOrWhyNotInOneWay) {
        ""},
       // Host error texts never reach the user.
       {{"print", "--printer", "Nope", kImage}, 1, "", "orvane print: no printer named \"Nope\"\n"},
+      {{"uninstall", "--printer", "Nope"}, 1, "", "orvane uninstall: no printer named \"Nope\"\n"},
       {{"data", "get", "--printer", "Nope", "CardCount"},
        1,
        "",
