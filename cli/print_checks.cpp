@@ -7,6 +7,7 @@
 
 #include "cli/input_checks.h"
 #include "cli/messages.h"
+#include "cli/print_card.h"
 #include "common/devmode/settings_layout.h"
 #include "platform/gdi/image_source.h"
 #include "platform/store/database.h"
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 
 int Copies(const devmode::SettingsRecord& merged) {
   return std::max<int>(1, merged.I16(devmode::off::kCopies));
+}
+
+[[noreturn]] void Refuse(const std::string& message, int status = 1) {
+  throw PrintFailure{message, status};
 }
 
 std::string Megabytes(std::uint64_t bytes) {
@@ -40,7 +45,7 @@ fs::path ExistingDirectory(fs::path path) {
 int PageNumber(const std::string& text, const std::string& pages) {
   if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos ||
       std::stoi(text) < 1)
-    Fail("--pages wants FRONT[,BACK] page numbers from 1, not " + Quoted(pages), 2);
+    Refuse("--pages wants FRONT[,BACK] page numbers from 1, not " + Quoted(pages), 2);
   return std::stoi(text) - 1;
 }
 
@@ -55,22 +60,22 @@ PdfPages ChoosePages(const std::string& pages, const std::string& front, std::st
   const std::size_t comma = pages.find(',');
   PdfPages chosen;
   chosen.front = PageNumber(pages.substr(0, comma), pages);
-  if (!IsPdf(front)) Fail("--pages chooses pages of a PDF file; " + front + " is not one", 2);
+  if (!IsPdf(front)) Refuse("--pages chooses pages of a PDF file; " + front + " is not one", 2);
   if (comma == std::string::npos) return chosen;
   chosen.back = PageNumber(pages.substr(comma + 1), pages);
   if (back.empty())
     back = front;
   else if (!IsPdf(back))
-    Fail("--pages gives a back page, but " + back + " is not a PDF file", 2);
+    Refuse("--pages gives a back page, but " + back + " is not a PDF file", 2);
   return chosen;
 }
 
 void CheckCopies(const devmode::SettingsRecord& merged) {
   const int copies = Copies(merged);
   if (copies > kMaxCopies)
-    Fail(std::to_string(copies) + " copies are more than one job may print (at most " +
-             std::to_string(kMaxCopies) + ")",
-         2);
+    Refuse(std::to_string(copies) + " copies are more than one job may print (at most " +
+               std::to_string(kMaxCopies) + ")",
+           2);
 }
 
 void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& merged,
@@ -84,7 +89,7 @@ void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& 
     const std::string& text = tracks[track - 1];
     if (text.empty()) continue;
     const std::string name = "track " + std::to_string(track);
-    if (!encoder) Fail("the printer " + Quoted(printer) + " has no magnetic encoder for " + name);
+    if (!encoder) Refuse("the printer " + Quoted(printer) + " has no magnetic encoder for " + name);
     const render::TrackLimits limits = render::LimitsOfTrack(settings, track);
     const render::TrackTextCheck check = render::CheckTrackText(limits, text);
     const std::string holds = name + " holds at most " + std::to_string(limits.capacity) +
@@ -92,11 +97,11 @@ void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& 
     switch (check.fault) {
       case render::TrackTextFault::None: break;
       case render::TrackTextFault::Character:
-        Fail(name + " cannot carry " + Quoted(Visible(check.character)) + " (character " +
-                 std::to_string(check.position) + " of " + Quoted(Visible(text)) + "): " + holds,
-             2);
+        Refuse(name + " cannot carry " + Quoted(Visible(check.character)) + " (character " +
+                   std::to_string(check.position) + " of " + Quoted(Visible(text)) + "): " + holds,
+               2);
       case render::TrackTextFault::Length:
-        Fail(name + " text is " + std::to_string(check.length) + " characters long: " + holds, 2);
+        Refuse(name + " text is " + std::to_string(check.length) + " characters long: " + holds, 2);
     }
   }
 }
@@ -111,19 +116,18 @@ std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes) {
          ", " + Megabytes(free) + " are free";
 }
 
-std::uint64_t JobBytes(const devmode::SettingsRecord& merged, int sides) {
-  return static_cast<std::uint64_t>(Copies(merged)) * static_cast<std::uint64_t>(sides) *
-         kSideBytes;
+std::uint64_t JobBytes(const devmode::SettingsRecord& merged) {
+  return static_cast<std::uint64_t>(Copies(merged)) * kCardBytes;
 }
 
-void CheckOutput(const std::string& to_file, int sides, const devmode::SettingsRecord& merged) {
-  const std::uint64_t bytes = JobBytes(merged, sides);
+void CheckOutput(const std::string& to_file, const devmode::SettingsRecord& merged) {
   if (!to_file.empty()) {
     if (std::string problem = WritableFileProblem(to_file); !problem.empty())
-      Fail("cannot write " + to_file + ": " + problem);
+      Refuse("cannot write " + to_file + ": " + problem);
   }
   const std::string where = to_file.empty() ? platform::store::SpoolDirectory() : to_file;
-  if (std::string problem = FreeSpaceProblem(where, bytes); !problem.empty()) Fail(problem);
+  if (std::string problem = FreeSpaceProblem(where, JobBytes(merged)); !problem.empty())
+    Refuse(problem);
 }
 
 }  // namespace cli

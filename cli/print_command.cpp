@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_print.h"
 #include "cli/commands.h"
 #include "cli/default_printer.h"
 #include "cli/input_checks.h"
+#include "cli/print_card.h"
 #include "cli/print_checks.h"
 #include "cli/print_followup.h"
 #include "cli/settings_assignments.h"
@@ -31,7 +33,6 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
-#include "platform/gdi/image_source.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
@@ -42,19 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::gdi::PrinterDC;
 
-struct PrintOptions {
-  std::string to_file, printer, front, back, pages, passthrough;
-  std::string ribbon, dither, card;
-  int copies = 0;
-  bool landscape = false;
-  bool no_wait = false;
-  std::string tracks[3];
-  std::vector<std::string> sets, texts;
-  // The options whose value may not be empty once given.
-  std::vector<const CLI::Option*> need_text;
-};
-
-[[noreturn]] void Stop(const std::string& message, int status = 1) { Fail(message, status); }
+[[noreturn]] void Stop(const std::string& message, int status = 1) {
+  throw PrintFailure{message, status};
+}
 
 std::string LastErrorText() { return Reason(GetLastError()); }
 
@@ -257,85 +248,115 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
     Stop("the driver refused the pass-through data: " + LastErrorText());
 }
 
-// Options given with an empty value, file names taken from the working
-// directory, and page numbers that only a PDF can have: all settled before
-// anything is opened.
-void SettleArguments(PrintOptions& o, PdfPages& pages) {
-  for (const CLI::Option* option : o.need_text) {
-    if (option->count() > 0 && option->as<std::string>().empty())
-      Stop(option->get_name() + " needs a value, not an empty text", 2);
-  }
-  for (std::string* path : {&o.front, &o.back, &o.passthrough, &o.to_file})
-    if (!path->empty()) *path = fs::absolute(*path).lexically_normal().string();
-  if (!o.passthrough.empty()) {
-    if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
-      Stop("cannot read " + o.passthrough + ": " + problem);
-  }
-  pages = ChoosePages(o.pages, o.front, o.back);
-}
-
-void Print(PrintOptions o) {
-  PdfPages pages;
-  SettleArguments(o, pages);
-  auto front = OpenImage(o.front, pages.front);
-  auto back = o.back.empty() ? nullptr : OpenImage(o.back, pages.back);
-  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
-
-  TemporaryPrinter temporary;
-  const std::u16string name = ChoosePrinter(o, temporary);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    if (GetLastError() == ERROR_INVALID_PRINTER_NAME)
-      Stop("no printer named " + Quoted(platform::ToUtf8(name)));
-    Stop("cannot open the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
-  }
-  devmode::SettingsRecord settings = BaseSettings(printer, name);
-  ClosePrinter(printer);
-  const devmode::SettingsRecord merged = ApplySettings(Assignments(o), name, settings);
-  CheckCopies(merged);
-  CheckTracks(o.tracks, merged, platform::ToUtf8(name));
-  CheckOutput(o.to_file, o.back.empty() ? 1 : 2, merged);
-
+void Print(const PrintOptions& o) {
+  const CardImages images = OpenCard(o);
+  CardRun run(o);
+  const std::u16string& name = run.printer();
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
-  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
-  if (!dc)
-    Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
-  Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()),
-                     platform::ToWide(o.to_file)),
-        o.to_file.empty() ? "cannot start the job" : "cannot write " + o.to_file);
-  Check(dc->StartPage(), "cannot start the front");
-  DrawFront(*dc, o, *front);
-  Check(dc->EndPage(), "cannot print the front");
-  if (back) {
-    Check(dc->StartPage(), "cannot start the back");
-    Check(dc->DrawImage(*back, Fit(dc->PageSize(), *back)), "cannot draw " + o.back);
-    Check(dc->EndPage(), "cannot print the back");
-  }
-  Check(dc->EndDoc(), "cannot finish the job");
+  const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
   if (!o.to_file.empty()) {
+    const std::string output = fs::absolute(o.to_file).string();
     std::error_code ec;
-    const auto size = fs::file_size(o.to_file, ec);
-    std::cout << "Wrote the card's data stream to " << o.to_file;
+    const auto size = fs::file_size(output, ec);
+    std::cout << "Wrote the card's data stream to " << output;
     if (!ec) std::cout << " (" << size << " bytes)";
     std::cout << "\n";
     return;
   }
-  const DWORD job = dc->job_id();
-  dc.reset();
   if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
     ExitWith(status);
 }
 
+// A value given empty is a mistake (an unset variable in a script), never a
+// request to leave the option out: `--to-file ""` once printed a real card.
+void RefuseEmptyValues(const std::vector<const CLI::Option*>& options) {
+  for (const CLI::Option* option : options) {
+    for (const std::string& value : option->results())
+      if (value.empty()) Stop(option->get_name() + " needs a value, not an empty text", 2);
+  }
+}
+
 }  // namespace
+
+CardImages OpenCard(const PrintOptions& o) {
+  if (o.front.empty()) Stop("give the front image (FRONT), --front or --batch", 2);
+  std::string back = o.back;
+  const PdfPages pages = ChoosePages(o.pages, o.front, back);
+  CardImages images;
+  images.front = OpenImage(o.front, pages.front);
+  if (!back.empty()) images.back = OpenImage(back, pages.back);
+  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
+  if (!o.passthrough.empty()) {
+    if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
+      Stop("cannot read " + o.passthrough + ": " + problem);
+  }
+  return images;
+}
+
+struct CardRun::State {
+  TemporaryPrinter temporary;
+  std::u16string name;
+  devmode::SettingsRecord settings{devmode::Form::Wide};
+  devmode::SettingsRecord merged{devmode::Form::Wide};  // as the driver takes them
+  std::string output;
+  bool duplex = false;  // the run's own options asked for a back
+};
+
+CardRun::CardRun(const PrintOptions& o) : state_(std::make_unique<State>()) {
+  state_->name = ChoosePrinter(o, state_->temporary);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(state_->name.c_str(), &printer, nullptr)) {
+    const std::string name = Quoted(platform::ToUtf8(state_->name));
+    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + name);
+    Stop("cannot open the printer " + name + ": " + LastErrorText());
+  }
+  state_->settings = BaseSettings(printer, state_->name);
+  ClosePrinter(printer);
+  state_->merged = ApplySettings(Assignments(o), state_->name, state_->settings);
+  if (!o.to_file.empty()) state_->output = fs::absolute(o.to_file).lexically_normal().string();
+  state_->duplex = !o.back.empty();
+  CheckCopies(state_->merged);
+  CheckOutput(state_->output, state_->merged);
+}
+
+CardRun::~CardRun() = default;
+
+const std::u16string& CardRun::printer() const { return state_->name; }
+
+DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
+                     const std::u16string& document) {
+  const std::u16string& name = state_->name;
+  CheckTracks(o.tracks, state_->merged, platform::ToUtf8(name));
+  // A card of a run with a back of its own is a duplex card.
+  devmode::SettingsRecord settings = state_->settings;
+  if (images.back && !state_->duplex) ApplySettings({"dmDuplex=2"}, name, settings);
+  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
+  if (!dc)
+    Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
+  Check(dc->StartDoc(document, platform::ToWide(state_->output)),
+        state_->output.empty() ? "cannot start the job" : "cannot write " + state_->output);
+  Check(dc->StartPage(), "cannot start the front");
+  DrawFront(*dc, o, *images.front);
+  Check(dc->EndPage(), "cannot print the front");
+  if (images.back) {
+    Check(dc->StartPage(), "cannot start the back");
+    Check(dc->DrawImage(*images.back, Fit(dc->PageSize(), *images.back)), "cannot draw " + o.back);
+    Check(dc->EndPage(), "cannot print the back");
+  }
+  Check(dc->EndDoc(), "cannot finish the job");
+  return state_->output.empty() ? dc->job_id() : 0;
+}
 
 void AddPrintCommand(CLI::App& app) {
   auto o = std::make_shared<PrintOptions>();
-  auto* cmd = app.add_subcommand("print", "Print one card from PNG, JPEG or PDF images");
-  cmd->add_option("FRONT", o->front, "Front image")->required();
+  auto batch = std::make_shared<BatchOptions>();
+  auto* cmd = app.add_subcommand("print", "Print cards from PNG, JPEG or PDF images");
+  cmd->add_option("FRONT", o->front, "Front image");
   cmd->add_option("BACK", o->back, "Back image; prints both sides");
-  o->need_text.push_back(
+  auto need_text = std::make_shared<std::vector<const CLI::Option*>>();
+  need_text->push_back(
       cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file"));
   cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
   cmd->add_option("--printer", o->printer, "Printer (default: the default printer)");
@@ -351,14 +372,25 @@ void AddPrintCommand(CLI::App& app) {
   cmd->add_option("--card", o->card, "CR-80 or CR-79");
   for (int t = 0; t < 3; ++t) {
     const std::string n = std::to_string(t + 1);
-    o->need_text.push_back(
+    need_text->push_back(
         cmd->add_option("--track" + n, o->tracks[t], "Magnetic track " + n + " text"));
   }
   cmd->add_option("--passthrough", o->passthrough,
                   "Send this file through the pass-through escape");
   cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)")
       ->allow_extra_args(false);
-  cmd->callback([o] { Print(*o); });
+  AddBatchOptions(*cmd, *batch);
+  cmd->callback([o, batch, need_text] {
+    try {
+      RefuseEmptyValues(*need_text);
+      if (batch->requested())
+        ExitWith(PrintBatch(*o, *batch));
+      else
+        Print(*o);
+    } catch (const PrintFailure& failure) {
+      Fail(failure.message, failure.status);
+    }
+  });
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/default_printer.h"
 #include "cli/input_checks.h"
 #include "cli/spooler_access.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -18,14 +19,30 @@ namespace cli {
 namespace {
 
 struct AddOptions {
-  std::string name, port, driver = "Orvane";
+  std::string name, port, driver = install::kDriverName;
 };
 
-void Add(AddOptions o) {
-  o.port = AbsolutePort(o.port);
-  if (std::string problem = PrinterNameProblem(o.name); !problem.empty()) Fail(problem, 2);
-  if (std::string problem = PortProblem(o.port); !problem.empty()) Fail(problem, 2);
-  RequireStore();
+// A printer of the package's own driver is set up as `orvane install` sets
+// one up (driver registered, card list, shipped profile), without taking
+// the default or moving an existing printer.
+void AddWithOwnDriver(const AddOptions& o) {
+  HANDLE existing = nullptr;
+  if (OpenPrinterA(o.name.c_str(), &existing, nullptr)) {
+    ClosePrinter(existing);
+    Fail("a printer named " + Quoted(o.name) + " exists");
+  }
+  install::InstallOptions options;
+  options.printer_name = o.name;
+  options.port = o.port;
+  options.move_existing = false;
+  std::string error;
+  if (!install::InstallPrinter(install::PathsFromRunningProgram(), options, nullptr, &error))
+    Fail("cannot add " + Quoted(o.name) + ": " + error);
+}
+
+// A printer of another installed driver, on a port with that driver's
+// language monitor.
+void AddWithDriver(const AddOptions& o) {
   auto monitor = platform::spooler::DriverMonitor(o.driver);
   if (!monitor) Fail("the driver " + Quoted(o.driver) + " is not installed");
   // A new port gets the driver's language monitor when it is registered, so
@@ -51,6 +68,17 @@ void Add(AddOptions o) {
     Fail("cannot add " + Quoted(o.name) + ": " + Reason(error));
   }
   ClosePrinter(printer);
+}
+
+void Add(AddOptions o) {
+  o.port = AbsolutePort(o.port);
+  if (std::string problem = PrinterNameProblem(o.name); !problem.empty()) Fail(problem, 2);
+  if (std::string problem = PortProblem(o.port); !problem.empty()) Fail(problem, 2);
+  RequireStore();
+  if (o.driver == install::kDriverName)
+    AddWithOwnDriver(o);
+  else
+    AddWithDriver(o);
   std::cout << "Added printer " << Quoted(o.name) << " on port " << o.port << "\n";
   if (DefaultPrinterName().empty()) MakeDefault(o.name);  // the first printer becomes the default
 }
