@@ -257,7 +257,7 @@ void Print(const PrintOptions& o) {
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
   const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
   if (!o.to_file.empty()) {
-    const std::string output = fs::absolute(o.to_file).string();
+    const std::string output = fs::absolute(o.to_file).lexically_normal().string();
     std::error_code ec;
     const auto size = fs::file_size(output, ec);
     std::cout << "Wrote the card's data stream to " << output;
