@@ -20,7 +20,7 @@ void RequireStore() {
   static bool told = false;
   if (const std::string problem = platform::store::Problem(); !problem.empty() && !told) {
     told = true;
-    std::cerr << "orvane: " << problem << "\n";
+    std::cerr << CommandName() << ": " << problem << "\n";
   }
 }
 

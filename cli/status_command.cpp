@@ -73,7 +73,7 @@ std::string WhyNoAnswer(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
       return "its port's language monitor does not report the printer's status (`orvane "
              "install` again brings an older installation up to date)";
-    default: return platform::ErrorText(error);
+    default: return Reason(error);
   }
 }
 
