@@ -11,25 +11,18 @@ namespace {
 
 const CLI::App* g_root = nullptr;
 
-// The innermost sub-command the parser took.
-const CLI::App* Deepest(const CLI::App& root) {
-  const CLI::App* at = &root;
-  for (;;) {
-    auto taken = at->get_subcommands();
-    if (taken.empty()) return at;
-    at = taken.front();
+// The innermost sub-command the parser took, and its name from "orvane" on.
+struct Taken {
+  const CLI::App* app;
+  std::string name;
+};
+Taken Innermost(const CLI::App& root) {
+  Taken taken{&root, "orvane"};
+  for (auto subs = root.get_subcommands(); !subs.empty(); subs = subs.front()->get_subcommands()) {
+    taken.app = subs.front();
+    taken.name += " " + taken.app->get_name();
   }
-}
-
-std::string NameOf(const CLI::App& root, const CLI::App* target) {
-  std::string name = "orvane";
-  for (const CLI::App* at = &root; at != target;) {
-    auto taken = at->get_subcommands();
-    if (taken.empty()) break;
-    at = taken.front();
-    name += " " + at->get_name();
-  }
-  return name;
+  return taken;
 }
 
 // The sub-commands a user may give after `app`; internal ones carry no group.
@@ -52,7 +45,7 @@ std::string LowerFirst(std::string text) {
 
 void SetCommandTree(const CLI::App& root) { g_root = &root; }
 
-std::string CommandName() { return g_root ? NameOf(*g_root, Deepest(*g_root)) : "orvane"; }
+std::string CommandName() { return g_root ? Innermost(*g_root).name : "orvane"; }
 
 void Fail(const std::string& message, int status) {
   std::cerr << CommandName() << ": " << message << "\n";
@@ -82,8 +75,7 @@ int ReportParseError(const CLI::App& root, const CLI::ParseError& error) {
       dynamic_cast<const CLI::CallForVersion*>(&error)) {
     return root.exit(error);
   }
-  const CLI::App* at = Deepest(root);
-  const std::string name = NameOf(root, at);
+  const auto [at, name] = Innermost(root);
   const std::string commands = CommandList(*at);
   if (!commands.empty()) {
     const auto extra = at->remaining();
