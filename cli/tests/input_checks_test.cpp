@@ -75,6 +75,7 @@ TEST_F(InputChecksTest, RefusedBeforeAnythingIsDone) {
       {{"print", "--to-file", out_, "--copies", "0", kPng}, "copies are counted from 1"},
       {{"cancel", "0"}, "job ids are whole numbers from 1"},
       {{"cancel", "--printer", "Desk", "-3"}, "job ids are whole numbers from 1"},
+      {{"log", "--job", "0"}, "job ids are whole numbers from 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
