@@ -19,9 +19,15 @@ QueueState QueueOf(const std::string& printer) {
   HANDLE h = nullptr;
   if (!OpenPrinterA(printer.c_str(), &h, nullptr)) return {-1, false};
   DWORD needed = 0, returned = 0;
-  EnumJobsW(h, 0, 64, 1, nullptr, 0, &needed, &returned);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 && EnumJobsW(h, 0, 64, 1, buffer.data(), needed, &needed, &returned)) {
+  std::vector<BYTE> buffer;
+  // A job's status line may grow between the size query and the read.
+  bool read = false;
+  for (int tries = 0; !read && tries < 10; ++tries) {
+    buffer.resize(needed);
+    read = EnumJobsW(h, 0, 64, 1, needed ? buffer.data() : nullptr, needed, &needed, &returned);
+  }
+  if (!read) state.jobs = -1;
+  if (read && needed > 0) {
     const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
     state.jobs = static_cast<int>(returned);
     for (DWORD i = 0; i < returned; ++i) {

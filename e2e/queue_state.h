@@ -8,7 +8,7 @@
 namespace e2e {
 
 struct QueueState {
-  int jobs = 0;           // -1 when the printer cannot be opened
+  int jobs = 0;           // -1 when the printer or its queue cannot be read
   bool spooling = false;  // a job is still being written
 };
 

@@ -197,9 +197,10 @@ bool LostPort(BOOL ok, DWORD written) {
 
 // Offers the bytes until the port has taken all of them or the job is
 // deleted; `taken` hears of each step. A port that keeps refusing, or whose
-// connection is lost, ends the feed (and the try).
+// connection is lost, ends the feed (and the try), with `trouble` saying why.
 template <class Taken>
-FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size, Taken taken) {
+FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size, Taken taken,
+                std::string* trouble) {
   std::size_t done = 0;
   int refused = 0, lost = 0;
   while (done < size) {
@@ -211,13 +212,19 @@ FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size,
     if (LostPort(ok, written)) {
       // A few in a row, so one refused write of a live port is not taken
       // for a lost connection.
-      if (++lost >= kLostWrites) return FeedResult::kPortTrouble;
+      if (++lost >= kLostWrites) {
+        *trouble = "the connection to the printer was lost";
+        return FeedResult::kPortTrouble;
+      }
       Sleep(kLostPauseMs);
       continue;
     }
     lost = 0;
     if (!ok) {
-      if (++refused >= kRefusedWrites) return FeedResult::kPortTrouble;
+      if (++refused >= kRefusedWrites) {
+        *trouble = std::string("the port refuses data: ") + ErrorText(GetLastError());
+        return FeedResult::kPortTrouble;
+      }
       Sleep(kRefusedPauseMs);
       continue;
     }
@@ -231,8 +238,11 @@ FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size,
 // One try: the cards from `first` on in one document. The card being sent
 // and the whole job's acceptance are recorded as they happen.
 FeedResult SendCards(const PortSession& port, const std::string& printer, const Job& job, int file,
-                     const std::vector<std::uint64_t>& bounds, int first) {
-  if (!StartDocument(port, printer, job)) return FeedResult::kPortTrouble;
+                     const std::vector<std::uint64_t>& bounds, int first, std::string* trouble) {
+  if (!StartDocument(port, printer, job)) {
+    *trouble = ErrorText(GetLastError());
+    return FeedResult::kPortTrouble;
+  }
   Going(job.id);
   const int cards = static_cast<int>(bounds.size()) - 1;
   std::vector<BYTE> buffer(kChunk);
@@ -247,9 +257,12 @@ FeedResult SendCards(const PortSession& port, const std::string& printer, const 
       ssize_t n = ::pread(file, buffer.data(), want, static_cast<off_t>(offset));
       if (n <= 0) break;  // the file is shorter than it was: send what there is
       const std::uint64_t chunk_at = offset;
-      result = Feed(port, job.id, buffer.data(), static_cast<std::size_t>(n), [&](std::size_t d) {
-        if (chunk_at + d < end) DespoolTestHook("mid-card", card);
-      });
+      result = Feed(
+          port, job.id, buffer.data(), static_cast<std::size_t>(n),
+          [&](std::size_t d) {
+            if (chunk_at + d < end) DespoolTestHook("mid-card", card);
+          },
+          trouble);
       offset += static_cast<std::uint64_t>(n);
     }
     if (result == FeedResult::kDone) DespoolTestHook("card-end", card);
@@ -316,14 +329,15 @@ bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplit
     BeginTry(job.id, first, ReadCardCount(*port));
     delivery = LoadDelivery(job.id);
     DespoolTestHook("before-send", first);
-    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first);
+    std::string trouble;
+    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first, &trouble);
     if (result == FeedResult::kDone) {
       DespoolTestHook("end-doc", cards - 1);
       delivered = true;
     } else if (result == FeedResult::kDeleted) {
       break;
     } else {
-      Waiting(printer_name, job.id, "waiting for the port: the connection to the printer was lost");
+      Waiting(printer_name, job.id, "waiting for the port: " + trouble);
       delivery = LoadDelivery(job.id);
       port.reset();
       backoff.Wait();

@@ -247,6 +247,8 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
     rows.push_back({static_cast<DWORD>(s.Int(0)), static_cast<DWORD>(s.Int(1)),
                     static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6), "",
                     s.Int(7)});
+  // A queue that could not be read is not an empty one.
+  if (s.failed()) return Fail(ERROR_READ_FAULT);
   for (Row& r : rows) r.status_text = platform::spooler::JobStatusText(r.id);
   BOOL ok = platform::spooler::PackInto(buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W),
                                         [&](auto& p) {
