@@ -27,6 +27,11 @@ class Connection {
   // False once the peer is known to be gone; the port reconnects at the
   // next document start.
   virtual bool Alive() const = 0;
+  // True where nothing ever comes back from the peer (a file): the language
+  // monitor then passes jobs through without asking the printer anything.
+  virtual bool OneWay() const { return false; }
+  // A document begins on the connection (not a channel); 0 or an error code.
+  virtual DWORD StartDocument() { return 0; }
 };
 
 // Opens a connection to the address (the port name after its first colon);
