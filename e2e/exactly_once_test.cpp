@@ -80,6 +80,33 @@ INSTANTIATE_TEST_SUITE_P(
                             "the printer counted 2 card(s) of the last try; sending from card 3"},
                       Stage{"end-doc", 2, 0, "the printer counted 2 card(s)"}));
 
+class HeldCard : public CardJobTest {};
+
+// The printer runs out of cards while the whole card is in its buffer, and
+// the despooler is killed as it waits at the status gate. The next one must
+// not send the held card again: it waits for the error to be cleared, then
+// finds the card counted.
+TEST_F(HeldCard, ACardThePrinterHoldsInErrorIsNotSentAgain) {
+  ASSERT_TRUE(sim_->Set("hopper=0"));
+  ChildProcess print = StartPrint();
+  ASSERT_TRUE(WaitQueued(1)) << print.Log();
+  ChildProcess first = StartWorker();
+  ASSERT_TRUE(WaitUntil([&] { return sim_->State().value("held_cards", 0) == 1; }, kJobMs))
+      << first.Log();
+  first.Kill();
+  ChildProcess second = StartWorker();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Queue().note.find("to clear its error") != std::string::npos; }, kJobMs))
+      << "the despooler did not wait for the printer";
+  EXPECT_EQ(sim_->CardCount(), 0);
+  ASSERT_TRUE(sim_->Set("hopper=100"));
+  ASSERT_TRUE(sim_->Set("clear"));
+  ASSERT_EQ(second.Wait(kJobMs), 0) << second.Log();
+  EXPECT_EQ(Queue().jobs, 0);
+  EXPECT_EQ(sim_->CardCount(), 1);
+  ExpectTheWholeCard();
+}
+
 class RandomKills : public CardJobTest {};
 
 // Kills from outside at random moments, the keeper with its despooler, as

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "platform/base/text.h"
 #include "platform/base/types.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
@@ -32,6 +33,7 @@ QueueState QueueOf(const std::string& printer) {
     state.jobs = static_cast<int>(returned);
     for (DWORD i = 0; i < returned; ++i) {
       state.spooling |= (jobs[i].Status & JOB_STATUS_SPOOLING) != 0;
+      if (i == 0 && jobs[i].pStatus) state.note = platform::ToUtf8(jobs[i].pStatus);
     }
   }
   ClosePrinter(h);

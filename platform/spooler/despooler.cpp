@@ -18,6 +18,7 @@
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/printer_values.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -135,14 +136,6 @@ std::optional<std::int64_t> ReadCardCount(const PortSession& port) {
   return value;
 }
 
-std::optional<std::string> StoredValue(const std::string& printer, const char* name) {
-  Statement s(Db()->handle(), "SELECT data FROM printer_data WHERE printer=?1 AND name=?2");
-  if (!s.Bind(1, printer).Bind(2, name).Step()) return std::nullopt;
-  std::vector<BYTE> bytes = s.Blob(0);
-  std::string text(bytes.begin(), bytes.end());
-  return text.substr(0, text.find('\0'));
-}
-
 void ForgetStored(const std::string& printer, const char* name) {
   Statement(Db()->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2")
       .Bind(1, printer)
@@ -177,10 +170,15 @@ Settled Settle(const PortSession& port, const std::string& printer, const Job& j
   ForgetStored(printer, "DeviceError");
   if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;
   port.table().pfnEndDocPort(port.handle());
-  if (auto error = StoredValue(printer, "DeviceError"); error && *error != "0" && !error->empty()) {
-    *printer_error = "waiting for the printer to clear its error (device error " + *error +
-                     ") before sending again";
-    return Settled::kPrinterError;
+  if (auto stored = ReadStoredValue(printer, "DeviceError")) {
+    // Decimal text, with its NUL.
+    std::string error(stored->bytes.begin(), stored->bytes.end());
+    error = error.substr(0, error.find('\0'));
+    if (!error.empty() && error != "0") {
+      *printer_error = "waiting for the printer to clear its error (device error " + error +
+                       ") before sending again";
+      return Settled::kPrinterError;
+    }
   }
   *count = ReadCardCount(port);
   return *count ? Settled::kCounted : Settled::kUnknown;
