@@ -18,7 +18,10 @@ namespace e2e {
 QueueState QueueOf(const std::string& printer) {
   QueueState state;
   HANDLE h = nullptr;
-  if (!OpenPrinterA(printer.c_str(), &h, nullptr)) return {-1, false};
+  if (!OpenPrinterA(printer.c_str(), &h, nullptr)) {
+    state.jobs = -1;
+    return state;
+  }
   DWORD needed = 0, returned = 0;
   std::vector<BYTE> buffer;
   // A job's status line may grow between the size query and the read.
