@@ -11,10 +11,14 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
+
+// The queue wakes the wait when it changes; this is only the fall-back.
+constexpr DWORD kLookAgainMs = 1000;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnInterrupt(int) { g_interrupted = 1; }
@@ -86,6 +90,7 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
   bool cancel_sent = false, seen_cancel = false;
   long shown_error = 1;
   std::string last_line, shown_note;
+  platform::spooler::QueueWatch queue(printer_name);
   for (;;) {
     std::optional<JobState> found = FindJob(printer, job_id);
     if (!found) {
@@ -130,7 +135,7 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
       if (line != last_line) std::cout << "\r" << line << "\x1b[K" << std::flush;
       last_line = line;
     }
-    Sleep(200);
+    queue.Wait(kLookAgainMs);
   }
   std::signal(SIGINT, previous);
   ClosePrinter(printer);

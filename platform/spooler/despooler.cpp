@@ -19,6 +19,7 @@
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/printer_values.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -105,11 +106,13 @@ void Waiting(const std::string& printer, DWORD job, const std::string& why) {
   MarkJob(job, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
   if (JobStatusText(job) != why) log::Warning(printer, job, why + "; trying again");
   SetJobStatusText(job, why);
+  SignalQueueChange(printer);
 }
 
-void Going(DWORD job) {
+void Going(const std::string& printer, DWORD job) {
   MarkJob(job, 0, JOB_STATUS_ERROR);
   SetJobStatusText(job, "");
+  SignalQueueChange(printer);
 }
 
 std::string PortProblem(DWORD error) {
@@ -241,7 +244,7 @@ FeedResult SendCards(const PortSession& port, const std::string& printer, const 
     *trouble = ErrorText(GetLastError());
     return FeedResult::kPortTrouble;
   }
-  Going(job.id);
+  Going(printer, job.id);
   const int cards = static_cast<int>(bounds.size()) - 1;
   std::vector<BYTE> buffer(kChunk);
   FeedResult result = FeedResult::kDone;

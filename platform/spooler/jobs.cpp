@@ -19,6 +19,7 @@
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/packer.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -160,6 +161,7 @@ BOOL EndDoc(PrinterHandle& handle) {
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});
   s.Bind(3, std::int64_t{doc.pages}).Bind(4, static_cast<std::int64_t>(doc.size));
   if (!s.Run()) return Fail(platform::store::WriteFailure());
+  SignalQueueChange(handle.name);
   StartDespooler(handle.name);
   return TRUE;
 }
@@ -321,6 +323,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   Statement u(db->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1");
   u.Bind(1, std::int64_t{job_id}).Bind(2, std::int64_t{set}).Bind(3, std::int64_t{clear});
   if (!u.Run()) return Fail(platform::store::WriteFailure());
+  platform::spooler::SignalQueueChange(handle->name);
   // A resumed job may be all that is queued: the despooler skipped it.
   if (command == JOB_CONTROL_RESUME && queued) platform::spooler::StartDespooler(handle->name);
   return TRUE;
