@@ -276,6 +276,24 @@ FeedResult SendCards(const PortSession& port, const std::string& printer, const 
   return result;
 }
 
+// The first card to send of a job an earlier try left unfinished, from
+// what the printer counted once it printed what it holds. False (with
+// what the job waits for) when the port or the printer cannot say now.
+bool CardToSendAgain(const PortSession& port, const std::string& printer, const Job& job,
+                     const Delivery& delivery, int cards, int* first, std::string* wait_for) {
+  std::optional<std::int64_t> count;
+  switch (Settle(port, printer, job, &count, wait_for)) {
+    case Settled::kPortTrouble: *wait_for = PortProblem(GetLastError()); return false;
+    case Settled::kPrinterError: return false;
+    case Settled::kCounted:
+    case Settled::kUnknown: break;
+  }
+  std::string why;
+  *first = ResumeCard(delivery, count, cards, &why);
+  (count ? log::Info : log::Warning)(printer, job.id, "sending again: " + why);
+  return true;
+}
+
 // Sends a job until the printer has every card of it once, whatever an
 // earlier despooler of it left behind. False only when the printer is gone.
 bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplitter& split) {
@@ -306,25 +324,13 @@ bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplit
     }
     int first = 0;
     if (delivery.started) {
-      std::optional<std::int64_t> count;
-      std::string printer_error;
-      switch (Settle(*port, printer_name, job, &count, &printer_error)) {
-        case Settled::kPortTrouble:
-          Waiting(printer_name, job.id, PortProblem(GetLastError()));
-          port.reset();
-          backoff.Wait();
-          continue;
-        case Settled::kPrinterError:
-          Waiting(printer_name, job.id, printer_error);
-          port.reset();
-          backoff.Wait();
-          continue;
-        case Settled::kCounted:
-        case Settled::kUnknown: break;
+      std::string wait_for;
+      if (!CardToSendAgain(*port, printer_name, job, delivery, cards, &first, &wait_for)) {
+        Waiting(printer_name, job.id, wait_for);
+        port.reset();
+        backoff.Wait();
+        continue;
       }
-      std::string why;
-      first = ResumeCard(delivery, count, cards, &why);
-      (count ? log::Info : log::Warning)(printer_name, job.id, "sending again: " + why);
       if (first >= cards) break;
     }
     BeginTry(job.id, first, ReadCardCount(*port));
