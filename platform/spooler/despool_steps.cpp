@@ -149,6 +149,15 @@ std::optional<std::int64_t> ReadCardCount(const PortSession& port) {
   return value;
 }
 
+std::string StoredDeviceError(const std::string& printer) {
+  auto stored = ReadStoredValue(printer, "DeviceError");
+  if (!stored) return {};
+  // Decimal text, with its NUL.
+  std::string error(stored->bytes.begin(), stored->bytes.end());
+  error = error.substr(0, error.find('\0'));
+  return error == "0" ? std::string() : error;
+}
+
 Settled Settle(const PortSession& port, const std::string& printer, const SpoolJob& job,
                std::optional<std::int64_t>* count, std::string* printer_error) {
   *count = ReadCardCount(port);
@@ -156,15 +165,10 @@ Settled Settle(const PortSession& port, const std::string& printer, const SpoolJ
   ForgetStored(printer, "DeviceError");
   if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;
   port.table().pfnEndDocPort(port.handle());
-  if (auto stored = ReadStoredValue(printer, "DeviceError")) {
-    // Decimal text, with its NUL.
-    std::string error(stored->bytes.begin(), stored->bytes.end());
-    error = error.substr(0, error.find('\0'));
-    if (!error.empty() && error != "0") {
-      *printer_error = "waiting for the printer to clear its error (device error " + error +
-                       ") before sending again";
-      return Settled::kPrinterError;
-    }
+  if (const std::string error = StoredDeviceError(printer); !error.empty()) {
+    *printer_error =
+        "waiting for the printer to clear its error (device error " + error + ") before sending";
+    return Settled::kPrinterError;
   }
   *count = ReadCardCount(port);
   return *count ? Settled::kCounted : Settled::kUnknown;

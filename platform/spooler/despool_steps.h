@@ -31,6 +31,10 @@ void Going(const std::string& printer, DWORD job);
 // did not give one (a one-way port, no answer, a status text instead).
 std::optional<std::int64_t> ReadCardCount(const PortSession& port);
 
+// The printer's error number as its last status poll stored it; empty when
+// there was none (or no poll).
+std::string StoredDeviceError(const std::string& printer);
+
 // What the printer holds of an earlier try, once it has printed it: an
 // empty document lets the monitor wait until the printer stops printing,
 // then the counter is read. `printer_error` is set when the printer is in

@@ -77,8 +77,9 @@ std::string PortProblem(DWORD error) {
 }
 
 // The first card to send of a job an earlier try left unfinished, from
-// what the printer counted once it printed what it holds. False (with
-// what the job waits for) when the port or the printer cannot say now.
+// what the printer counted once it printed what it holds (0 for a job not
+// tried yet, once the printer is clear). False (with what the job waits
+// for) when the port or the printer cannot say now.
 bool CardToSendAgain(const PortSession& port, const std::string& printer, const SpoolJob& job,
                      const Delivery& delivery, int cards, int* first, std::string* wait_for) {
   std::optional<std::int64_t> count;
@@ -88,6 +89,7 @@ bool CardToSendAgain(const PortSession& port, const std::string& printer, const 
     case Settled::kCounted:
     case Settled::kUnknown: break;
   }
+  if (!delivery.started) return true;  // a new job: nothing of it went yet
   std::string why;
   *first = ResumeCard(delivery, count, cards, &why);
   (count ? log::Info : log::Warning)(printer, job.id, "sending again: " + why);
@@ -123,7 +125,9 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
       continue;
     }
     int first = 0;
-    if (delivery.started) {
+    // A printer left in error may still hold cards of an earlier job, which
+    // print once it is cleared: this job's counter is read after that.
+    if (delivery.started || !StoredDeviceError(printer_name).empty()) {
       std::string wait_for;
       if (!CardToSendAgain(*port, printer_name, job, delivery, cards, &first, &wait_for)) {
         Waiting(printer_name, job.id, wait_for);
