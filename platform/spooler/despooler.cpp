@@ -134,7 +134,7 @@ std::unique_ptr<PortSession> OpenForJob(const PrinterRow& printer, const Job& jo
       *deleted = true;
       return nullptr;
     }
-    auto port = PortSession::Open(printer.name, printer.port);
+    auto port = PortSession::Open(printer.name, printer.port, kJobPortWaitMs);
     // The job is the port's from the document start on: a delete from now
     // must reach the monitor, which looks for it in the queue.
     if (port) MarkJob(job.id, JOB_STATUS_PRINTING, 0);

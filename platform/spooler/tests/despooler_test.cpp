@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -125,14 +126,37 @@ TEST_F(DespoolerTest, APausedJobWaitsUntilResumed) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
+// A status read holds the port for a few seconds: the job waits it out
+// within its first try, with no failed try and no error on the job.
+TEST_F(DespoolerTest, AJobWaitsOutAPortHeldForAMoment) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  Print(h_, "data");
+  PortRecorder::Get().busy = true;
+  int polls = 0;
+  clock.OnSleep([&](DWORD) {
+    if (++polls == 60) PortRecorder::Get().busy = false;  // three seconds on
+  });
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, "data");
+  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(60, 50));
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
 TEST_F(DespoolerTest, APortThatStaysBusyLeavesTheJobQueuedInError) {
   platform::ManualClock clock;
   platform::ScopedClock scoped(clock);
   Print(h_, "data");
   PortRecorder::Get().busy = true;
   EXPECT_NE(RunSpoolWorker(kPrinter), 0);
-  // Thirty tries, a second apart.
-  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(29, 1000));
+  // Thirty tries, a second apart; each waits out the busy port first, as
+  // a status read in progress would give it up.
+  std::vector<DWORD> sleeps;
+  for (int tries = 0; tries < 30; ++tries) {
+    if (tries > 0) sleeps.push_back(1000);
+    sleeps.insert(sleeps.end(), platform::spooler::kJobPortWaitMs / 50, 50);
+  }
+  EXPECT_EQ(clock.Sleeps(), sleeps);
   auto jobs = Jobs(h_);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].status & JOB_STATUS_ERROR, JOB_STATUS_ERROR);
