@@ -5,11 +5,11 @@
 #include <typeinfo>
 
 #include "common/values/values.h"
-#include "langmon/data_commands.h"
-#include "langmon/data_queries.h"
-#include "langmon/data_settings.h"
-#include "langmon/print_job.h"
-#include "langmon/registry.h"
+#include "langmon/commands/command_objects.h"
+#include "langmon/commands/data_commands.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/data_settings.h"
+#include "langmon/commands/job_data.h"
 
 namespace langmon {
 namespace {

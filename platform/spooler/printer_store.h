@@ -76,6 +76,9 @@ DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* typ
                  DWORD size, DWORD* needed);
 // Starts the despooler for the printer as a detached process.
 void StartDespooler(const std::string& printer);
+// Starts it when jobs wait and none runs: a despooler that died leaves its
+// jobs queued, and whoever looks at the queue next sets them going again.
+void EnsureDespooler(const std::string& printer);
 
 }  // namespace platform::spooler
 
