@@ -86,8 +86,9 @@ void NotAskedForJob(const platform::spooler::PortJobState& job, StatusReport& re
     report.reason = "not asked: " + id + " is waiting to print and has the port first";
   }
   if (job.status & JOB_STATUS_ERROR) {
-    report.reason += " (its last try to reach the printer failed)";
-    report.failed = true;
+    const std::string why = job.status_text.empty() ? "its last try failed" : job.status_text;
+    report.reason += " (" + why + ")";
+    report.failure = id + " cannot reach the printer: " + why;
   }
 }
 
@@ -97,7 +98,7 @@ void AskStatus(const std::string& printer, StatusReport& report) {
   auto answer = AskPrinter(printer, kStatusInfo);
   if (answer.error != ERROR_SUCCESS) {
     report.reason = "did not answer: " + WhyNoAnswer(answer.error);
-    report.failed = true;
+    report.failure = "the printer " + report.reason;
     return;
   }
   const std::string text = Text(answer.bytes);
@@ -105,7 +106,7 @@ void AskStatus(const std::string& printer, StatusReport& report) {
   auto error = Field(text, "Error");
   if (!code || !error) {
     report.reason = "did not answer: its status answer could not be read";
-    report.failed = true;
+    report.failure = "the printer " + report.reason;
     return;
   }
   report.answered = true;
@@ -154,9 +155,9 @@ void Show(const std::string& name, bool json) {
   } else {
     std::cout << StatusText(report);
   }
-  if (report.failed) {
+  if (!report.failure.empty()) {
     std::cout.flush();
-    std::cerr << "orvane status: the printer \"" << printer_name << "\" " << report.reason << "\n";
+    std::cerr << "orvane status: \"" << printer_name << "\": " << report.failure << "\n";
     ExitWith(1);
   }
 }

@@ -88,10 +88,11 @@ TEST_F(StatusCommand, AnUnreachablePrinterIsSaidToBeSoWithTheTimeOfTheStoredValu
   sim_.reset();
   StatusRun words = Run(false);
   EXPECT_EQ(words.exit, 1);
-  for (const char* line : {"  Printer: did not answer: its port does not connect",
-                           "  Printer error: none (stored ", "  Cards printed: 7 (stored ",
-                           "  Serial number: unknown\n", "orvane log --printer \"Orvane\"",
-                           "orvane status: the printer \"Orvane\" did not answer"}) {
+  for (const char* line :
+       {"  Printer: did not answer: its port does not connect", "  Printer error: none (stored ",
+        "  Cards printed: 7 (stored ", "  Serial number: unknown\n",
+        "orvane log --printer \"Orvane\"",
+        "orvane status: \"Orvane\": the printer did not answer: its port does not connect"}) {
     EXPECT_NE(words.words.find(line), std::string::npos) << line << " in\n" << words.words;
   }
   EXPECT_EQ(words.words.find("Device error"), std::string::npos) << words.words;

@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/printer_values.h"
@@ -28,7 +29,8 @@ std::optional<PortJobState> JobWantingPort(const std::string& port_name) {
               "ON printers.name = jobs.printer WHERE printers.port = ?1 COLLATE NOCASE "
               "AND jobs.queued = 1 AND (jobs.status & ?2) = 0 ORDER BY jobs.id LIMIT 1");
   if (!s.Bind(1, port_name).Bind(2, std::int64_t{JOB_STATUS_PAUSED}).Step()) return std::nullopt;
-  return PortJobState{static_cast<DWORD>(s.Int(0)), s.Text(1), static_cast<DWORD>(s.Int(2))};
+  const auto id = static_cast<DWORD>(s.Int(0));
+  return PortJobState{id, s.Text(1), static_cast<DWORD>(s.Int(2)), JobStatusText(id)};
 }
 
 DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* type, BYTE* data,

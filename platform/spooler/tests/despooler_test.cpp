@@ -169,7 +169,8 @@ TEST_F(DespoolerTest, ABusyPortIsTriedUntilFreeWithGrowingPauses) {
   EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
   EXPECT_EQ(pauses,
             (std::vector<DWORD>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000}));
-  EXPECT_EQ(clock.Sleeps().size(), 9 + 10 * platform::spooler::kJobPortWaitMs / 50);
+  // Nine tries found the port busy; the tenth took it at once.
+  EXPECT_EQ(clock.Sleeps().size(), 9 + 9 * platform::spooler::kJobPortWaitMs / 50);
   EXPECT_EQ(shown, "waiting for the port: " + std::string(platform::ErrorText(ERROR_BUSY)));
   EXPECT_EQ(PortRecorder::Get().data, "data");
   EXPECT_TRUE(Jobs(h_).empty());
