@@ -2,9 +2,11 @@
 // rule that keeps them off a port a job needs: a status read costs the port
 // for seconds, and a loop of them would otherwise keep a job from ever
 // starting.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -19,6 +21,15 @@ namespace platform::spooler {
 
 using store::Db;
 using store::Statement;
+
+namespace {
+
+// How long a read waits for a port another reader holds (one exchange
+// chain: ten seconds at most, for the settings), and between two looks.
+constexpr DWORD kReadPortWaitMs = 12000;
+constexpr DWORD kBusyPollMs = 50;
+
+}  // namespace
 
 std::optional<PortJobState> JobWantingPort(const std::string& port_name) {
   auto* db = Db();
@@ -39,11 +50,19 @@ DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* typ
   if (!row) return GetLastError();
   auto monitor = MonitorOfPort(row->port);
   if (!monitor || !InVocabulary(*monitor, name)) return ERROR_FILE_NOT_FOUND;
-  // Checked on every read, so a reader in a loop gives the port up as soon
-  // as a job is queued; the job waits for at most the read in progress.
-  if (JobWantingPort(row->port)) return ERROR_BUSY;
-  auto port = PortSession::Open(row->name, row->port);
-  if (!port) return GetLastError();
+  // Another reader's exchange is waited out; a job never is. Checked before
+  // every try, so a reader gives the port up as soon as a job is queued and
+  // the job waits for at most the read in progress.
+  const DWORD start = GetTickCount();
+  std::unique_ptr<PortSession> port;
+  for (;;) {
+    if (JobWantingPort(row->port)) return ERROR_BUSY;
+    port = PortSession::Open(row->name, row->port);
+    if (port) break;
+    if (GetLastError() != ERROR_BUSY || GetTickCount() - start >= kReadPortWaitMs)
+      return GetLastError();
+    Sleep(kBusyPollMs);
+  }
   if (!port->table().pfnGetPrinterDataFromPort) return ERROR_NOT_SUPPORTED;
   WString wide = ToWide(name);
   DWORD returned = 0;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/printer_values.h"
 #include "platform/spooler/tests/job_helpers.h"
@@ -169,11 +170,19 @@ TEST_F(PrinterDataTest, MonitorAnswersItsVocabularyWhenNothingIsStored) {
   EXPECT_EQ(out, (std::vector<BYTE>(stored, stored + 2)));
 }
 
-TEST_F(PrinterDataTest, MonitorReadFailsWhileThePortIsBusy) {
+// Another reader holding the port is waited out for a while; one that
+// keeps it makes the read fail busy.
+TEST_F(PrinterDataTest, MonitorReadFailsWhileThePortStaysBusy) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
   PortRecorder::Get().busy = true;
   std::vector<BYTE> out;
   EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_BUSY);
-  PortRecorder::Get().busy = false;
+  EXPECT_GE(clock.TotalSlept(), 10000u);
+  int polls = 0;
+  clock.OnSleep([&](DWORD) {
+    if (++polls == 20) PortRecorder::Get().busy = false;  // a second on
+  });
   EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_SUCCESS);
 }
 
