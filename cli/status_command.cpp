@@ -94,8 +94,12 @@ void NotAskedForJob(const platform::spooler::PortJobState& job, StatusReport& re
 
 // Asks the status query; fills the error and the card count when the
 // printer answers.
-void AskStatus(const std::string& printer, StatusReport& report) {
+void AskStatus(const std::string& printer, const std::string& port, StatusReport& report) {
   auto answer = AskPrinter(printer, kStatusInfo);
+  // A job queued since the look before the question has the port now.
+  if (answer.error == ERROR_BUSY) {
+    if (auto job = platform::spooler::JobWantingPort(port)) return NotAskedForJob(*job, report);
+  }
   if (answer.error != ERROR_SUCCESS) {
     report.reason = "did not answer: " + WhyNoAnswer(answer.error);
     report.failure = "the printer " + report.reason;
@@ -122,7 +126,7 @@ StatusReport Collect(const std::string& printer_name, const std::string& port) {
   if (auto job = platform::spooler::JobWantingPort(port)) {
     NotAskedForJob(*job, report);
   } else {
-    AskStatus(printer_name, report);
+    AskStatus(printer_name, port, report);
   }
   for (int i = 0; i < kShownCount; ++i) {
     const auto s = static_cast<Shown>(i);
