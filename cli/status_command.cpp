@@ -70,6 +70,7 @@ std::string WhyNoAnswer(DWORD error) {
     case ERROR_INVALID_PARAMETER:
       // The monitor reports every failed exchange so.
       return "no answer it could read came back in time";
+    case ERROR_NOT_SUPPORTED: return "its port only takes data (nothing comes back from it)";
     case ERROR_FILE_NOT_FOUND:
       return "its port's language monitor does not report the printer's status (`orvane "
              "install` again brings an older installation up to date)";

@@ -15,6 +15,7 @@
 
 #include "cli/sim_error_names.h"
 #include "e2e/card_job_fixture.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
@@ -30,10 +31,11 @@ struct StatusRun {
 
 class StatusCommand : public CardJobTest {
  protected:
-  StatusRun Run(bool json, const std::string& log_name = "status") {
+  StatusRun Run(bool json, const std::string& log_name = "status",
+                const std::string& printer = kPrinter) {
     const std::string log = Path(log_name + (json ? "-json.log" : ".log"));
     std::filesystem::remove(log);
-    std::vector<std::string> args = {"status", "--printer", kPrinter};
+    std::vector<std::string> args = {"status", "--printer", printer};
     if (json) args.push_back("--json");
     ChildProcess status(testing_support::BuildDir() + "/bin/orvane", args, log);
     StatusRun run;
@@ -108,6 +110,23 @@ TEST_F(StatusCommand, AnUnreachablePrinterIsSaidToBeSoWithTheTimeOfTheStoredValu
   EXPECT_TRUE(json.json["DeviceError"].is_null());
   EXPECT_TRUE(json.json["stored_at"]["PrinterError"].is_string()) << json.words;
   EXPECT_TRUE(json.json["stored_at"]["CardCount"].is_string()) << json.words;
+}
+
+// A file takes the data stream and answers nothing: status says so at once
+// instead of waiting out the printer's answer times.
+TEST_F(StatusCommand, APortThatOnlyTakesDataIsSaidToBeSo) {
+  install::InstallOptions options;
+  options.printer_name = "To File";
+  options.port = "file:" + Path("card.prn");
+  std::string error;
+  ASSERT_TRUE(install::InstallPrinter(
+      install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &error))
+      << error;
+  StatusRun run = Run(true, "file", "To File");
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(run.json["answered"], false) << run.words;
+  EXPECT_NE(run.json.value("reason", "").find("its port only takes data"), std::string::npos)
+      << run.words;
 }
 
 // Two loops of status reads, begun before the cards are queued, while

@@ -29,6 +29,17 @@ namespace {
 constexpr DWORD kReadPortWaitMs = 12000;
 constexpr DWORD kBusyPollMs = 50;
 
+// A port that only takes data (a file) says so when asked; the monitor
+// would fail the request after its answer time-outs, saying only that.
+bool OneWay(const PortSession& port) {
+  BYTE answer = 0;
+  DWORD returned = 0;
+  return port.table().pfnGetPrinterDataFromPort(port.handle(), IOCTL_PORT_QUERY_ONE_WAY, nullptr,
+                                                nullptr, 0, reinterpret_cast<WCHAR*>(&answer),
+                                                sizeof answer, &returned) &&
+         returned == 1 && answer == 1;
+}
+
 }  // namespace
 
 std::optional<PortJobState> JobWantingPort(const std::string& port_name) {
@@ -63,7 +74,7 @@ DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* typ
       return GetLastError();
     Sleep(kBusyPollMs);
   }
-  if (!port->table().pfnGetPrinterDataFromPort) return ERROR_NOT_SUPPORTED;
+  if (!port->table().pfnGetPrinterDataFromPort || OneWay(*port)) return ERROR_NOT_SUPPORTED;
   WString wide = ToWide(name);
   DWORD returned = 0;
   // The monitor's output is bytes; its parameter type is a WCHAR pointer.
