@@ -79,9 +79,10 @@ class Connection {
   bool Open();
   bool EnsureSchema();
   bool Fail(const std::string& what);
-  // The open failed at code: says why, and opens read-only where the data
-  // is whole and only the disk is in the way.
-  bool Unusable(int code);
+  // The open failed at code (SQLite's text for it unless message says
+  // more): says why, and opens read-only where the data is whole and only
+  // the disk is in the way.
+  bool Unusable(int code, std::string message = {});
 
   std::string dir_;
   std::string path_;
