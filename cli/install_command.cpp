@@ -11,6 +11,7 @@
 #include "install/driver_setup.h"
 #include "install/install_lock.h"
 #include "install/installer.h"
+#include "install/order_url.h"
 #include "platform/store/database.h"
 
 namespace cli {
@@ -23,6 +24,7 @@ struct InstallArgs {
   bool port_given = false;    // --port was on the command line
   bool new_device = false;    // through the device installer and its co-installer
   std::optional<int> ribbon;  // a ribbon list position chosen on the command line
+  std::string order_url;      // where E-Order buys supplies; empty: left as it is
 };
 
 // A store that could not be written (a full disk) is the likely cause: say
@@ -64,6 +66,7 @@ void RunInstall(const InstallArgs& a) {
   std::string error;
   if (IsDefaultSimPort(options.port) && !StartSim(package, DefaultSimPaths(), &error))
     InstallFailed(error);
+  if (!a.order_url.empty() && !install::WriteOrderUrl(a.order_url, &error)) InstallFailed(error);
   // The profile utility applies the shipped profile once the printer exists.
   options.apply_profile = false;
   install::InstallReport report;
@@ -99,6 +102,9 @@ void AddInstallCommands(CLI::App& app) {
                        "sim (the device model), usb:/dev/usb/lpN, socket:HOST:PORT or file:PATH")
           ->capture_default_str();
   inst->add_flag("--default", args->make_default, "Make it the default printer");
+  inst->add_option("--order-url", args->order_url,
+                   "Where the low-ribbon notice's E-Order button orders ribbons: an http or "
+                   "https address, to which the ribbon's part number is added");
   inst->add_flag("--new-device", args->new_device,
                  "Install as a new device: the device installer runs the co-installer");
   const std::map<std::string, int> ribbons{{"K", 0},        {"K-premium", 1}, {"colored", 2},

@@ -20,6 +20,7 @@ void OnInterrupt(int) { g_interrupted = 1; }
 struct JobState {
   bool present = false;
   DWORD status = 0;
+  std::string note;  // why the despooler waits, from the queue
 };
 
 JobState FindJob(HANDLE printer, DWORD job_id) {
@@ -31,8 +32,16 @@ JobState FindJob(HANDLE printer, DWORD job_id) {
     return {};
   auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
   for (DWORD i = 0; i < returned; ++i)
-    if (jobs[i].JobId == job_id) return {true, jobs[i].Status};
+    if (jobs[i].JobId == job_id)
+      return {true, jobs[i].Status, jobs[i].pStatus ? platform::ToUtf8(jobs[i].pStatus) : ""};
   return {};
+}
+
+bool PrinterExists(const std::u16string& name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
+  ClosePrinter(h);
+  return true;
 }
 
 // A stored status value as a number; `fallback` when it is missing.
@@ -65,19 +74,23 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
   auto previous = std::signal(SIGINT, OnInterrupt);
   bool cancel_sent = false, seen_cancel = false;
   long shown_error = 1;
-  std::string last_line;
+  std::string last_line, shown_note;
   for (;;) {
     JobState job = FindJob(printer, job_id);
     if (!job.present) break;
     seen_cancel |= (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
-    if ((job.status & JOB_STATUS_ERROR) && !seen_cancel) {
-      // The despooler gave up on the port; the job waits in the queue.
-      if (show) std::cout << "\n";
-      std::cerr << "Job " << job_id << " could not be sent: the printer's port does not "
-                << "answer. It stays queued (see `orvane jobs`; `orvane cancel` removes it).\n";
-      std::signal(SIGINT, previous);
-      ClosePrinter(printer);
-      return JobOutcome::kFailed;
+    // A port or printer the despooler waits for is not the end of the job:
+    // it is tried again until it prints, so say so and keep waiting.
+    std::string note = seen_cancel ? "" : job.note;
+    if (note.empty() && (job.status & JOB_STATUS_ERROR) && !seen_cancel)
+      note = "waiting for the port";
+    if (note != shown_note) {
+      if (!note.empty()) {
+        if (show) std::cout << "\n";
+        std::cerr << "Job " << job_id << ": " << note
+                  << " (it is tried again until it prints; Ctrl-C cancels it)\n";
+      }
+      shown_note = note;
     }
     if (g_interrupted && !cancel_sent) {
       SetJobW(printer, job_id, 0, nullptr, JOB_CONTROL_DELETE);
@@ -96,7 +109,8 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
       shown_error = code;
     }
     if (show) {
-      std::string line = std::string("Job ") + std::to_string(job_id) + ": " + Phase(job.status);
+      std::string line = std::string("Job ") + std::to_string(job_id) + ": " +
+                         (shown_note.empty() ? Phase(job.status) : shown_note);
       if (line != last_line) std::cout << "\r" << line << "\x1b[K" << std::flush;
       last_line = line;
     }
@@ -105,7 +119,14 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
   std::signal(SIGINT, previous);
   ClosePrinter(printer);
   if (show) std::cout << "\r\x1b[K" << std::flush;
-  return (cancel_sent || seen_cancel) ? JobOutcome::kCancelled : JobOutcome::kDone;
+  if (cancel_sent || seen_cancel) return JobOutcome::kCancelled;
+  // Jobs go with their printer: removed before the job went, nothing printed.
+  if (!PrinterExists(name)) {
+    std::cerr << "orvane print: job " << job_id << " was not printed: the printer \""
+              << printer_name << "\" was removed\n";
+    return JobOutcome::kFailed;
+  }
+  return JobOutcome::kDone;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/job_cards.h"
 #include "cli/spooler_access.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -85,8 +86,16 @@ void AddJobCommands(CLI::App& app) {
   auto* worker = app.add_subcommand("spool-worker", "Send a printer's queued jobs (the despooler)");
   worker->add_option("printer", *worker_printer, "Printer name")->required();
   worker->callback([worker_printer] {
-    RequireStore();
-    ExitWith(platform::spooler::RunSpoolWorker(*worker_printer));
+    // The keeper forks before the store is opened: a connection must not
+    // cross a fork.
+    ExitWith(platform::spooler::SuperviseSpoolWorker(*worker_printer, [&] {
+      try {
+        RequireStore();
+        return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds);
+      } catch (const Exit& e) {
+        return e.status;
+      }
+    }));
   });
 }
 

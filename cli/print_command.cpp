@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_print.h"
 #include "cli/commands.h"
+#include "cli/print_card.h"
 #include "cli/print_followup.h"
 #include "cli/spooler_access.h"
 #include "common/devmode/field_assign.h"
@@ -37,19 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::gdi::PrinterDC;
 
-struct PrintOptions {
-  std::string to_file, printer, front, back, pages, passthrough;
-  std::string ribbon, dither, card;
-  int copies = 0;
-  bool landscape = false;
-  bool no_wait = false;
-  std::string tracks[3];
-  std::vector<std::string> sets, texts;
-};
-
 [[noreturn]] void Stop(const std::string& message, int status = 1) {
-  std::cerr << "orvane print: " << message << "\n";
-  ExitWith(status);
+  throw PrintFailure{message, status};
 }
 
 std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
@@ -280,43 +271,14 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
 }
 
 void Print(const PrintOptions& o) {
-  const auto [front_page, back_page] = PageNumbers(o.pages);
-  auto front = OpenImage(o.front, front_page);
-  auto back = o.back.empty() ? nullptr : OpenImage(o.back, back_page);
-  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
-
-  TemporaryPrinter temporary;
-  const std::u16string name = ChoosePrinter(o, temporary);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    Stop("cannot open the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
-  }
-  devmode::SettingsRecord settings = BaseSettings(printer, name);
-  ClosePrinter(printer);
-  ApplySettings(Assignments(o), name, settings);
-
+  const CardImages images = OpenCard(o);
+  CardRun run(o);
+  const std::u16string& name = run.printer();
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
-  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
-  if (!dc)
-    Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
-  const std::string output = o.to_file.empty() ? "" : fs::absolute(o.to_file).string();
-  Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()),
-                     platform::ToWide(output)),
-        "cannot start the job");
-  Check(dc->StartPage(), "cannot start the front");
-  DrawFront(*dc, o, *front);
-  Check(dc->EndPage(), "cannot print the front");
-  if (back) {
-    Check(dc->StartPage(), "cannot start the back");
-    Check(dc->DrawImage(*back, Fit(dc->PageSize(), *back)), "cannot draw " + o.back);
-    Check(dc->EndPage(), "cannot print the back");
-  }
-  Check(dc->EndDoc(), "cannot finish the job");
+  const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
   if (o.to_file.empty()) {
-    const DWORD job = dc->job_id();
-    dc.reset();
     if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
       ExitWith(status);
   }
@@ -324,10 +286,68 @@ void Print(const PrintOptions& o) {
 
 }  // namespace
 
+CardImages OpenCard(const PrintOptions& o) {
+  if (o.front.empty()) Stop("give the front image (FRONT), --front or --batch", 2);
+  const auto [front_page, back_page] = PageNumbers(o.pages);
+  CardImages images;
+  images.front = OpenImage(o.front, front_page);
+  if (!o.back.empty()) images.back = OpenImage(o.back, back_page);
+  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
+  return images;
+}
+
+struct CardRun::State {
+  TemporaryPrinter temporary;
+  std::u16string name;
+  devmode::SettingsRecord settings{devmode::Form::Wide};
+  std::string output;
+  bool duplex = false;  // the run's own options asked for a back
+};
+
+CardRun::CardRun(const PrintOptions& o) : state_(std::make_unique<State>()) {
+  state_->name = ChoosePrinter(o, state_->temporary);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(state_->name.c_str(), &printer, nullptr)) {
+    Stop("cannot open the printer \"" + platform::ToUtf8(state_->name) + "\": " + LastErrorText());
+  }
+  state_->settings = BaseSettings(printer, state_->name);
+  ClosePrinter(printer);
+  ApplySettings(Assignments(o), state_->name, state_->settings);
+  if (!o.to_file.empty()) state_->output = fs::absolute(o.to_file).string();
+  state_->duplex = !o.back.empty();
+}
+
+CardRun::~CardRun() = default;
+
+const std::u16string& CardRun::printer() const { return state_->name; }
+
+DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
+                     const std::u16string& document) {
+  const std::u16string& name = state_->name;
+  // A card of a run with a back of its own is a duplex card.
+  devmode::SettingsRecord settings = state_->settings;
+  if (images.back && !state_->duplex) ApplySettings({"dmDuplex=2"}, name, settings);
+  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
+  if (!dc)
+    Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
+  Check(dc->StartDoc(document, platform::ToWide(state_->output)), "cannot start the job");
+  Check(dc->StartPage(), "cannot start the front");
+  DrawFront(*dc, o, *images.front);
+  Check(dc->EndPage(), "cannot print the front");
+  if (images.back) {
+    Check(dc->StartPage(), "cannot start the back");
+    Check(dc->DrawImage(*images.back, Fit(dc->PageSize(), *images.back)), "cannot draw " + o.back);
+    Check(dc->EndPage(), "cannot print the back");
+  }
+  Check(dc->EndDoc(), "cannot finish the job");
+  return state_->output.empty() ? dc->job_id() : 0;
+}
+
 void AddPrintCommand(CLI::App& app) {
   auto o = std::make_shared<PrintOptions>();
-  auto* cmd = app.add_subcommand("print", "Print one card from PNG, JPEG or PDF images");
-  cmd->add_option("FRONT", o->front, "Front image")->required();
+  auto batch = std::make_shared<BatchOptions>();
+  auto* cmd = app.add_subcommand("print", "Print cards from PNG, JPEG or PDF images");
+  cmd->add_option("FRONT", o->front, "Front image");
   cmd->add_option("BACK", o->back, "Back image; prints both sides");
   cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file");
   cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
@@ -347,7 +367,18 @@ void AddPrintCommand(CLI::App& app) {
                   "Send this file through the pass-through escape");
   cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)")
       ->allow_extra_args(false);
-  cmd->callback([o] { Print(*o); });
+  AddBatchOptions(*cmd, *batch);
+  cmd->callback([o, batch] {
+    try {
+      if (batch->requested())
+        ExitWith(PrintBatch(*o, *batch));
+      else
+        Print(*o);
+    } catch (const PrintFailure& failure) {
+      std::cerr << "orvane print: " << failure.message << "\n";
+      ExitWith(failure.status);
+    }
+  });
 }
 
 }  // namespace cli

@@ -1,9 +1,15 @@
 #include "e2e/queue_state.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "e2e/child_process.h"
 #include "platform/base/types.h"
+#include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
 
 namespace e2e {
@@ -24,6 +30,37 @@ QueueState QueueOf(const std::string& printer) {
   }
   ClosePrinter(h);
   return state;
+}
+
+pid_t DespoolerProcess(const std::string& printer) {
+  struct stat lock {};
+  if (::stat(platform::spooler::DespoolLockPath(printer).c_str(), &lock) != 0) return 0;
+  // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, device;
+    long pid = 0;
+    if (!(fields >> number >> kind >> mode >> access >> pid >> device) || kind != "FLOCK") continue;
+    const auto colon = device.rfind(':');
+    if (colon != std::string::npos &&
+        std::stoull(device.substr(colon + 1)) == static_cast<unsigned long long>(lock.st_ino))
+      return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
+pid_t ParentOf(pid_t pid) {
+  // "PID (NAME) STATE PPID ...": the name may hold spaces, so read after
+  // its closing parenthesis.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 1));
+  std::string state;
+  long parent = 0;
+  return rest >> state >> parent ? static_cast<pid_t>(parent) : 0;
 }
 
 bool WaitQueued(const std::string& printer, int jobs, int max_ms) {

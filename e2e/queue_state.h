@@ -1,6 +1,8 @@
 // A printer's queue as the spooler reports it to any process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace e2e {
@@ -11,6 +13,12 @@ struct QueueState {
 };
 
 QueueState QueueOf(const std::string& printer);
+
+// The process holding the printer's despool lock (the despooler itself,
+// under its keeper), from the kernel's lock list; 0 when none holds it.
+pid_t DespoolerProcess(const std::string& printer);
+// The parent of a process; 0 when it is gone.
+pid_t ParentOf(pid_t pid);
 
 // Polls until the queue holds `jobs` jobs and none is being written, for up
 // to max_ms.

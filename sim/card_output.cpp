@@ -40,6 +40,7 @@ nlohmann::json CardJson(const Card& card, int number, int copy) {
   return {
       {"card", number},
       {"copy", copy},
+      {"job", card.job},
       {"size", card.small_size ? "CR-79" : "CR-80"},
       {"ribbon", ribbon},
       {"coding", card.coding},

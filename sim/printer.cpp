@@ -159,6 +159,7 @@ void Printer::HostGone() {
   skipping_card_ = false;
   parser_.Reset();
   last_card_key_.clear();
+  host_job_ = 0;
 }
 
 void Printer::ClearError() {
@@ -203,6 +204,7 @@ void Printer::Handle(CardBuilder::Result r) {
   } else if (r == CardBuilder::Result::kDone) {
     Card card = builder_.Take();
     card.copy = CopyNumber(card);
+    card.job = host_job_;
     queue_.push_back(std::move(card));
     Tick();
   }

@@ -52,6 +52,8 @@ class Printer final : public StreamSink {
   // completed (the host sends it again from its start), so it is counted
   // and dropped, and the stream starts afresh.
   void HostGone();
+  // The job the host says the following bytes belong to; its cards carry it.
+  void SetHostJob(std::uint32_t job) { host_job_ = job; }
   // Answer bytes that are due now.
   std::vector<std::uint8_t> TakeOutput();
   // Moves printing along on the clock.
@@ -105,6 +107,7 @@ class Printer final : public StreamSink {
   std::vector<DecodedTrack> last_tracks_;
   std::string last_card_key_;
   int last_copy_ = 0;
+  std::uint32_t host_job_ = 0;
 
   // Faults.
   std::optional<int> busy_override_, print_override_;

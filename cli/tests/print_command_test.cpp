@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_progress.h"
+#include "e2e/child_process.h"
+#include "e2e/sim_process.h"
 #include "platform/base/byte_order.h"
 #include "testing/temp_home.h"
 
@@ -166,6 +169,70 @@ TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {
     EXPECT_TRUE(Read(out_).empty()) << c.says;
   }
   EXPECT_NE(Print({"--bogus", kImages + "/red_blue.png"}).status, 0);
+}
+
+// A run of cards from a file to the device model: every row once, a failed
+// row reported without stopping the others, and a run started again (after
+// the file was mended, or after a stop part way) printing only what is left.
+TEST_F(PrintCommandTest, BatchPrintsEveryRowOnceAcrossRuns) {
+  e2e::SimProcess sim(home_.path() + "/sim");
+  ASSERT_TRUE(sim.ok());
+  ASSERT_EQ(Orvane({"install", "--printer", "Badge", "--port", sim.port()}).status, 0);
+  const std::string csv = home_.path() + "/cards.csv";
+  const std::string png = kImages + "/red_blue.png", jpg = kImages + "/red_blue.jpg";
+  auto write = [&](const std::vector<std::string>& rows) {
+    std::ofstream out(csv, std::ios::binary);
+    out << "front,back,track1,track2,track3,text\n";
+    for (const auto& row : rows) out << row << "\n";
+  };
+  auto run = [&] { return Print({"--printer", "Badge", "--batch", csv}); };
+  // A job leaves the queue once its bytes are sent; the model writes the
+  // card's files a moment later.
+  auto cards = [&](int expected) {
+    e2e::WaitUntil([&] { return sim.CardFiles() >= expected; }, 10000);
+    return sim.CardFiles();
+  };
+  const std::string one = png + ",,,111,,", three = jpg + "," + png + ",,,,\"10,10,12,Ann\"";
+  write({one, "missing.png", three, one});
+
+  Outcome first = run();
+  EXPECT_EQ(first.status, 1) << first.err;
+  EXPECT_NE(first.err.find("row 2 (line 3): cannot read " + home_.path() + "/missing.png"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("1 of 4 cards failed"), std::string::npos) << first.err;
+  EXPECT_EQ(cards(3), 3) << "rows 1, 3 and 4 (the same as row 1, a card of its own)";
+
+  Outcome again = run();
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(cards(3), 3) << "printed rows are not printed again";
+
+  // The failed row mended; a new row whose earlier run stopped while its
+  // card was made, and one whose job left the queue before the run could
+  // write that down.
+  const std::string mended = png + ",,,222,,", started = jpg, queued = png + ",,,333,,";
+  write({one, mended, three, one, started, queued});
+  std::ofstream(csv + ".progress", std::ios::app)
+      << "start " << cli::RowKey({jpg}, 0) << " 5\n"
+      << "queued " << cli::RowKey({png, "", "", "333", "", ""}, 0) << " 6 999999\n";
+  Outcome last = run();
+  EXPECT_EQ(last.status, 1) << last.err;
+  EXPECT_EQ(cards(4), 4) << "only the mended row";
+  EXPECT_NE(last.err.find("row 5 (line 6): an earlier run stopped while making this card"),
+            std::string::npos)
+      << last.err;
+  EXPECT_NE(last.err.find("1 of 6 cards failed"), std::string::npos) << last.err;
+
+  // Several cards on the command line, a track for each.
+  const Outcome fronts = Print(
+      {"--printer", "Badge", "--front", png, "--front", jpg, "--track2", "71", "--track2", "72"});
+  EXPECT_EQ(fronts.status, 0) << fronts.err;
+  EXPECT_EQ(cards(6), 6);
+  const Outcome mismatch = Print({"--printer", "Badge", "--front", png, "--front", jpg, "--back",
+                                  png, "--back", jpg, "--back", png});
+  EXPECT_EQ(mismatch.status, 2);
+  EXPECT_NE(mismatch.err.find("--back is given 3 times for 2 fronts"), std::string::npos)
+      << mismatch.err;
 }
 
 }  // namespace

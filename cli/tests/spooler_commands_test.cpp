@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -40,7 +41,7 @@ class SpoolerCommandsTest : public ::testing::Test {
     ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
     ASSERT_TRUE(platform::spooler::AddMonitor(
         "Test Monitor", testing_support::BuildDir() + "/lib/libfake_language_monitor.so",
-        {"CardCount", "RibbonInfo", "ConfigInfo", "VersionInfo", "SerialNumber"}));
+        {"CardCount", "RibbonInfo", "ConfigInfo", "VersionInfo", "SerialNumber", "StatusInfo"}));
     DRIVER_INFO_3W d{};
     d.pName = const_cast<WCHAR*>(u"Orvane");
     d.pDriverPath = const_cast<WCHAR*>(u"/nonexistent/libOvqNTdu.so");
@@ -186,29 +187,100 @@ TEST_F(SpoolerCommandsTest, JobsAreListedCancelledAndSentByTheWorker) {
   EXPECT_EQ(Orvane({"cancel", "--printer", "Desk", "77"}).err, "orvane: \"Desk\" has no job 77\n");
 }
 
-TEST_F(SpoolerCommandsTest, StatusAsksTheMonitorAfresh) {
+// What the monitor answers, what is stored, and what `orvane status` makes
+// of it in words and in JSON. The answers are the monitor's texts, so the
+// printer-error code comes with them.
+TEST_F(SpoolerCommandsTest, StatusSaysWhetherThePrinterAnsweredAndWhatItSaid) {
   AddDesk();
-  ASSERT_EQ(Orvane({"data", "set", "Desk", "PrinterError", "1"}).status, 0);
-  ASSERT_EQ(Orvane({"data", "set", "Desk", "CardCount", "5"}).status, 0);
-  Result r = Orvane({"status", "--json"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto status = nlohmann::json::parse(r.out);
-  EXPECT_EQ(status["printer"], "Desk");
-  EXPECT_EQ(status["PrinterError"], "1");
-  EXPECT_TRUE(status["DeviceError"].is_null());
-  EXPECT_EQ(status["CardCount"], "answer:CardCount");  // not the stored 5
-  EXPECT_EQ(status["SerialNumber"], "answer:SerialNumber");
-  EXPECT_TRUE(status["RibbonInfo"].is_object());
-  EXPECT_TRUE(status["PrinterErrorTitle"].is_null());
-  Result words = Orvane({"status", "--printer", "Desk"});
-  EXPECT_NE(words.out.find("  Printer error: none\n"), std::string::npos) << words.out;
-  EXPECT_NE(words.out.find("  Device error: unknown\n"), std::string::npos) << words.out;
+  const std::string answers = home_.path() + "/answers";
+  std::filesystem::create_directories(answers);
+  ::setenv("ORVANE_FAKE_ANSWERS", answers.c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* status_answer;  // "": the monitor has no answer
+    std::vector<std::pair<std::string, std::string>> stored;
+    int exit;
+    std::vector<std::string> lines;    // expected in the words
+    std::vector<std::string> missing;  // never in the words
+    nlohmann::json json;               // expected members of the JSON object
+  } cases[] = {
+      {"IdleWithoutError",
+       "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=17;PrinterError=1;PrinterStatus=-1;",
+       {{"CardCount", "5"}},
+       0,
+       {"  Printer: answered\n", "  Printer error: none\n", "  Cards printed: 17\n",
+        "  Serial number: answer:SerialNumber\n"},
+       {"Device error", "stored", "orvane log"},
+       {{"answered", true},
+        {"in_error", false},
+        {"PrinterError", 1},
+        {"DeviceError", 0},
+        {"CardCount", 17},
+        {"PrinterErrorTitle", nullptr},
+        {"stored_at", nlohmann::json::object()}}},
+      {"IdleInError",
+       "Busy=0;Error=24;Status=2;Print=0;Secure=0;Count=3;PrinterError=43;PrinterStatus=-1;",
+       {{"PrinterError", "1"}},
+       0,
+       {"  Printer error: 43 Ribbon Out\n", "  Device error: 24\n", "  Cards printed: 3\n"},
+       {"none"},
+       {{"answered", true},
+        {"in_error", true},
+        {"PrinterError", 43},
+        {"DeviceError", 24},
+        {"PrinterErrorTitle", "Ribbon Out"}}},
+      {"UnreadableAnswer",
+       "garbage",
+       {{"PrinterError", "1"}, {"DeviceError", "24"}, {"CardCount", "9"}},
+       1,
+       {"  Printer: did not answer: its status answer could not be read\n",
+        "  Printer error: none (stored ", "  Cards printed: 9 (stored ",
+        "orvane log --printer \"Desk\""},
+       {"Device error"},  // 24 is no explanation of "none"
+       {{"answered", false},
+        {"in_error", false},
+        {"PrinterError", 1},
+        {"DeviceError", nullptr},
+        {"CardCount", 9}}},
+      {"NoAnswer",
+       "",
+       {{"PrinterError", "45"}, {"DeviceError", "25"}},
+       1,
+       {"  Printer: did not answer: no answer it could read came back in time\n",
+        "  Printer error: 45 ", "  Device error: 25 (stored ", "  Serial number: unknown\n"},
+       {},
+       {{"answered", false}, {"in_error", true}, {"PrinterError", 45}, {"DeviceError", 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(answers + "/StatusInfo") << c.status_answer;
+    for (const char* value : {"PrinterError", "DeviceError", "CardCount"})
+      Orvane({"data", "delete", "Desk", value});
+    for (const auto& [value, text] : c.stored)
+      ASSERT_EQ(Orvane({"data", "set", "Desk", value, text}).status, 0);
 
-  ASSERT_EQ(Orvane({"data", "set", "Desk", "PrinterError", "43"}).status, 0);
-  words = Orvane({"status"});
-  EXPECT_NE(words.out.find("  Printer error: 43 Ribbon Out\n"), std::string::npos) << words.out;
-  status = nlohmann::json::parse(Orvane({"status", "--json"}).out);
-  EXPECT_EQ(status["PrinterErrorTitle"], "Ribbon Out");
+    Result words = Orvane({"status", "--printer", "Desk"});
+    EXPECT_EQ(words.status, c.exit) << words.err;
+    EXPECT_TRUE(words.out.starts_with("Desk\n")) << words.out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(words.out.find(line), std::string::npos) << line << " in\n" << words.out;
+    for (const std::string& text : c.missing)
+      EXPECT_EQ(words.out.find(text), std::string::npos) << text << " in\n" << words.out;
+    EXPECT_EQ(words.err.empty(), c.exit == 0) << words.err;
+
+    Result r = Orvane({"status", "--json"});
+    EXPECT_EQ(r.status, c.exit) << r.err;
+    auto json = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << r.out;
+    EXPECT_EQ(json["printer"], "Desk");
+    for (const auto& [key, value] : c.json.items()) EXPECT_EQ(json[key], value) << key;
+    if (c.exit) {
+      // What came from the store says when it was stored.
+      EXPECT_TRUE(json["reason"].is_string());
+      EXPECT_TRUE(json["stored_at"]["PrinterError"].is_string()) << json.dump();
+    }
+  }
+  ::unsetenv("ORVANE_FAKE_ANSWERS");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
+#include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/spooler/despool_test_hook.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
@@ -24,12 +28,15 @@ namespace {
 using store::Db;
 using store::Statement;
 
-// Pause between tries of a port that refused, and how many tries a job gets
-// before the despooler leaves it queued for the next one.
-constexpr DWORD kRetryMs = 1000;
-constexpr int kMaxTries = 30;
-// Writes that must find the connection gone before the job is started over,
-// and the pause between them.
+// Pauses between tries of a port that refuses or fails: doubling from the
+// first to the longest, for as long as the job and the printer exist.
+constexpr DWORD kFirstRetryMs = 1000;
+constexpr DWORD kLongestRetryMs = 30000;
+// Writes refused in a row before the try is ended and the port opened anew.
+constexpr int kRefusedWrites = 30;
+constexpr DWORD kRefusedPauseMs = 1000;
+// Writes that must find the connection gone before the try is ended, and
+// the pause between them.
 constexpr int kLostWrites = 3;
 constexpr DWORD kLostPauseMs = 100;
 constexpr std::size_t kChunk = 64 * 1024;
@@ -58,6 +65,17 @@ class DespoolLock {
   bool held_ = false;
 };
 
+class Backoff {
+ public:
+  void Wait() {
+    Sleep(next_);
+    next_ = std::min(next_ * 2, kLongestRetryMs);
+  }
+
+ private:
+  DWORD next_ = kFirstRetryMs;
+};
+
 std::optional<Job> NextJob(const std::string& printer) {
   Statement s(Db()->handle(),
               "SELECT id, document, datatype FROM jobs WHERE printer=?1 AND queued=1 "
@@ -80,7 +98,95 @@ bool Deleted(DWORD id) {
   return (s.Int(0) & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
 }
 
-enum class FeedResult { kDone, kDeleted, kPortFailed, kPortLost };
+// The job waits for its port or printer: the queue shows why, the job log
+// says it once.
+void Waiting(const std::string& printer, DWORD job, const std::string& why) {
+  MarkJob(job, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
+  if (JobStatusText(job) != why) log::Warning(printer, job, why + "; trying again");
+  SetJobStatusText(job, why);
+}
+
+void Going(DWORD job) {
+  MarkJob(job, 0, JOB_STATUS_ERROR);
+  SetJobStatusText(job, "");
+}
+
+std::string PortProblem(DWORD error) {
+  return std::string("waiting for the port: ") + ErrorText(error);
+}
+
+// A decimal answer of the monitor's "CardCount"; none when the printer
+// did not give one (a one-way port, no answer, a status text instead).
+std::optional<std::int64_t> ReadCardCount(const PortSession& port) {
+  if (!port.table().pfnGetPrinterDataFromPort) return std::nullopt;
+  WString name = ToWide("CardCount");
+  char answer[64] = {};
+  DWORD returned = 0;
+  if (!port.table().pfnGetPrinterDataFromPort(port.handle(), 0, name.data(), nullptr, 0,
+                                              reinterpret_cast<WCHAR*>(answer), sizeof answer - 1,
+                                              &returned))
+    return std::nullopt;
+  const std::size_t n = std::min<std::size_t>(returned, sizeof answer - 1);
+  std::int64_t value = 0;
+  std::size_t i = 0;
+  for (; i < n && answer[i] >= '0' && answer[i] <= '9' && i < 12; ++i)
+    value = value * 10 + (answer[i] - '0');
+  if (i == 0 || (i < n && answer[i] != 0)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> StoredValue(const std::string& printer, const char* name) {
+  Statement s(Db()->handle(), "SELECT data FROM printer_data WHERE printer=?1 AND name=?2");
+  if (!s.Bind(1, printer).Bind(2, name).Step()) return std::nullopt;
+  std::vector<BYTE> bytes = s.Blob(0);
+  std::string text(bytes.begin(), bytes.end());
+  return text.substr(0, text.find('\0'));
+}
+
+void ForgetStored(const std::string& printer, const char* name) {
+  Statement(Db()->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2")
+      .Bind(1, printer)
+      .Bind(2, name)
+      .Run();
+}
+
+bool StartDocument(const PortSession& port, const std::string& printer, const Job& job) {
+  WString printer_name = ToWide(printer), doc = ToWide(job.document),
+          datatype = ToWide(job.datatype);
+  DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
+  // The job is the port's from the document start on: a delete from now
+  // must reach the monitor, which looks for it in the queue.
+  MarkJob(job.id, JOB_STATUS_PRINTING, 0);
+  SetLastError(ERROR_SUCCESS);
+  if (port.table().pfnStartDocPort(port.handle(), printer_name.data(), job.id, 1,
+                                   reinterpret_cast<BYTE*>(&info)))
+    return true;
+  MarkJob(job.id, 0, JOB_STATUS_PRINTING);
+  return false;
+}
+
+// What the printer holds of an earlier try, once it has printed it: an
+// empty document lets the monitor wait until the printer stops printing,
+// then the counter is read. `printer_error` is set when the printer is in
+// error (its held cards print only once it is cleared).
+enum class Settled { kCounted, kUnknown, kPortTrouble, kPrinterError };
+Settled Settle(const PortSession& port, const std::string& printer, const Job& job,
+               std::optional<std::int64_t>* count, std::string* printer_error) {
+  *count = ReadCardCount(port);
+  if (!*count) return Settled::kUnknown;  // the printer cannot tell: no need to wait for it
+  ForgetStored(printer, "DeviceError");
+  if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;
+  port.table().pfnEndDocPort(port.handle());
+  if (auto error = StoredValue(printer, "DeviceError"); error && *error != "0" && !error->empty()) {
+    *printer_error = "waiting for the printer to clear its error (device error " + *error +
+                     ") before sending again";
+    return Settled::kPrinterError;
+  }
+  *count = ReadCardCount(port);
+  return *count ? Settled::kCounted : Settled::kUnknown;
+}
+
+enum class FeedResult { kDone, kDeleted, kPortTrouble };
 
 // A write that took nothing and left a write fault behind: the language
 // monitor reports such writes as successful with nothing consumed, and the
@@ -90,11 +196,12 @@ bool LostPort(BOOL ok, DWORD written) {
 }
 
 // Offers the bytes until the port has taken all of them or the job is
-// deleted. A port that keeps refusing, or whose connection is lost, ends the
-// feed so the job can be sent again from its start.
-FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size) {
+// deleted; `taken` hears of each step. A port that keeps refusing, or whose
+// connection is lost, ends the feed (and the try).
+template <class Taken>
+FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size, Taken taken) {
   std::size_t done = 0;
-  int failures = 0, lost = 0;
+  int refused = 0, lost = 0;
   while (done < size) {
     if (Deleted(id)) return FeedResult::kDeleted;
     DWORD written = 0;
@@ -104,85 +211,129 @@ FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size)
     if (LostPort(ok, written)) {
       // A few in a row, so one refused write of a live port is not taken
       // for a lost connection.
-      if (++lost >= kLostWrites) return FeedResult::kPortLost;
+      if (++lost >= kLostWrites) return FeedResult::kPortTrouble;
       Sleep(kLostPauseMs);
       continue;
     }
     lost = 0;
     if (!ok) {
-      MarkJob(id, JOB_STATUS_ERROR, 0);
-      if (++failures >= kMaxTries) return FeedResult::kPortFailed;
-      Sleep(kRetryMs);
+      if (++refused >= kRefusedWrites) return FeedResult::kPortTrouble;
+      Sleep(kRefusedPauseMs);
       continue;
     }
-    if (failures) MarkJob(id, 0, JOB_STATUS_ERROR);
-    failures = 0;
+    refused = 0;
     done += written;
+    if (written) taken(done);
   }
   return FeedResult::kDone;
 }
 
-// Opens the port and starts the job's document on it, trying a port that
-// refuses kMaxTries times a second apart. Null when the job was deleted
-// meanwhile (*deleted set) or the port kept refusing.
-std::unique_ptr<PortSession> OpenForJob(const PrinterRow& printer, const Job& job, bool* deleted) {
-  WString printer_name = ToWide(printer.name), doc = ToWide(job.document),
-          datatype = ToWide(job.datatype);
-  DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
-  for (int tries = 0;; ++tries) {
-    if (Deleted(job.id)) {
-      *deleted = true;
-      return nullptr;
+// One try: the cards from `first` on in one document. The card being sent
+// and the whole job's acceptance are recorded as they happen.
+FeedResult SendCards(const PortSession& port, const std::string& printer, const Job& job, int file,
+                     const std::vector<std::uint64_t>& bounds, int first) {
+  if (!StartDocument(port, printer, job)) return FeedResult::kPortTrouble;
+  Going(job.id);
+  const int cards = static_cast<int>(bounds.size()) - 1;
+  std::vector<BYTE> buffer(kChunk);
+  FeedResult result = FeedResult::kDone;
+  for (int card = first; card < cards && result == FeedResult::kDone; ++card) {
+    MarkSending(job.id, card);
+    std::uint64_t offset = bounds[card];
+    const std::uint64_t end = bounds[card + 1];
+    while (offset < end && result == FeedResult::kDone) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - offset));
+      ssize_t n = ::pread(file, buffer.data(), want, static_cast<off_t>(offset));
+      if (n <= 0) break;  // the file is shorter than it was: send what there is
+      const std::uint64_t chunk_at = offset;
+      result = Feed(port, job.id, buffer.data(), static_cast<std::size_t>(n), [&](std::size_t d) {
+        if (chunk_at + d < end) DespoolTestHook("mid-card", card);
+      });
+      offset += static_cast<std::uint64_t>(n);
     }
-    auto port = PortSession::Open(printer.name, printer.port);
-    // The job is the port's from the document start on: a delete from now
-    // must reach the monitor, which looks for it in the queue.
-    if (port) MarkJob(job.id, JOB_STATUS_PRINTING, 0);
-    if (port && port->table().pfnStartDocPort(port->handle(), printer_name.data(), job.id, 1,
-                                              reinterpret_cast<BYTE*>(&info))) {
-      MarkJob(job.id, 0, JOB_STATUS_ERROR);
-      return port;
-    }
-    if (port) MarkJob(job.id, 0, JOB_STATUS_PRINTING);
-    MarkJob(job.id, JOB_STATUS_ERROR, 0);
-    if (tries + 1 >= kMaxTries) return nullptr;
-    Sleep(kRetryMs);
+    if (result == FeedResult::kDone) DespoolTestHook("card-end", card);
   }
+  if (result == FeedResult::kDone) {
+    MarkAccepted(job.id);
+    DespoolTestHook("accepted", cards - 1);
+  }
+  port.table().pfnEndDocPort(port.handle());
+  return result;
 }
 
-// Sends one job from its beginning; when the connection is lost on the way
-// the document is ended and the job sent again from its start, so the
-// printer (which drops a card cut off by a lost connection) prints it once.
-// False when the port could not take it; the job then stays queued.
-bool SendJob(const PrinterRow& printer, const Job& job) {
+// Sends a job until the printer has every card of it once, whatever an
+// earlier despooler of it left behind. False only when the printer is gone.
+bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplitter& split) {
   int file = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
-    RemoveJob(job.id);  // its data is gone: nothing can be sent
+    log::Error(printer_name, job.id, "the job's spool file is gone; the job is removed");
+    RemoveJob(job.id);
     return true;
   }
-  FeedResult result = FeedResult::kPortLost;
-  for (int attempt = 0; result == FeedResult::kPortLost && attempt < kMaxTries; ++attempt) {
-    if (attempt > 0) Sleep(kRetryMs);
-    bool deleted = false;
-    auto port = OpenForJob(printer, job, &deleted);
-    if (!port) {
-      result = deleted ? FeedResult::kDeleted : FeedResult::kPortFailed;
+  const std::vector<std::uint64_t> bounds = split(file);
+  const int cards = static_cast<int>(bounds.size()) - 1;
+  Delivery delivery = LoadDelivery(job.id);
+  Backoff backoff;
+  bool delivered = delivery.finished, gone = false;
+  if (delivered) log::Info(printer_name, job.id, "the printer had finished the job already");
+  while (!delivered) {
+    if (Deleted(job.id)) break;
+    auto printer = LoadPrinter(printer_name);
+    if (!printer) {
+      gone = true;
       break;
     }
-    ::lseek(file, 0, SEEK_SET);
-    std::vector<BYTE> buffer(kChunk);
-    result = FeedResult::kDone;
-    while (result == FeedResult::kDone) {
-      ssize_t n = ::read(file, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      result = Feed(*port, job.id, buffer.data(), static_cast<std::size_t>(n));
+    auto port = PortSession::Open(printer->name, printer->port);
+    if (!port) {
+      Waiting(printer_name, job.id, PortProblem(GetLastError()));
+      backoff.Wait();
+      continue;
     }
-    port->table().pfnEndDocPort(port->handle());
+    int first = 0;
+    if (delivery.started) {
+      std::optional<std::int64_t> count;
+      std::string printer_error;
+      switch (Settle(*port, printer_name, job, &count, &printer_error)) {
+        case Settled::kPortTrouble:
+          Waiting(printer_name, job.id, PortProblem(GetLastError()));
+          port.reset();
+          backoff.Wait();
+          continue;
+        case Settled::kPrinterError:
+          Waiting(printer_name, job.id, printer_error);
+          port.reset();
+          backoff.Wait();
+          continue;
+        case Settled::kCounted:
+        case Settled::kUnknown: break;
+      }
+      std::string why;
+      first = ResumeCard(delivery, count, cards, &why);
+      (count ? log::Info : log::Warning)(printer_name, job.id, "sending again: " + why);
+      if (first >= cards) break;
+    }
+    BeginTry(job.id, first, ReadCardCount(*port));
+    delivery = LoadDelivery(job.id);
+    DespoolTestHook("before-send", first);
+    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first);
+    if (result == FeedResult::kDone) {
+      DespoolTestHook("end-doc", cards - 1);
+      delivered = true;
+    } else if (result == FeedResult::kDeleted) {
+      break;
+    } else {
+      Waiting(printer_name, job.id, "waiting for the port: the connection to the printer was lost");
+      delivery = LoadDelivery(job.id);
+      port.reset();
+      backoff.Wait();
+    }
   }
   ::close(file);
-  if (result == FeedResult::kPortFailed || result == FeedResult::kPortLost) {
-    MarkJob(job.id, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
-    return false;
+  if (gone) return false;
+  if (delivered) {
+    MarkFinished(job.id);
+    DespoolTestHook("before-remove", cards - 1);
   }
   RemoveJob(job.id);
   return true;
@@ -190,22 +341,35 @@ bool SendJob(const PrinterRow& printer, const Job& job) {
 
 }  // namespace
 
-int RunSpoolWorker(const std::string& printer_name) {
+std::vector<std::uint64_t> WholeJob(int file) {
+  const off_t size = ::lseek(file, 0, SEEK_END);
+  return {0, static_cast<std::uint64_t>(size > 0 ? size : 0)};
+}
+
+int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
   if (!Db()) return 2;
+  // A delivery record must outlive a power cut, not only a killed process.
+  Db()->Exec("PRAGMA synchronous=FULL");
   for (;;) {
     {
       DespoolLock lock(printer_name);
       if (!lock.held()) return 0;  // another despooler has the queue
-      auto printer = LoadPrinter(printer_name);
-      if (!printer) return 1;
+      if (!LoadPrinter(printer_name)) return 1;
       while (auto job = NextJob(printer_name)) {
-        if (!SendJob(*printer, *job)) return 3;
+        if (!DeliverJob(printer_name, *job, split)) {
+          log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
+          return 1;
+        }
       }
     }
     // A job queued while this run was ending found the lock taken; look
     // once more now that it is free.
     if (!NextJob(printer_name)) return 0;
   }
+}
+
+int RunSpoolWorker(const std::string& printer_name) {
+  return RunSpoolWorker(printer_name, WholeJob);
 }
 
 bool DespoolerRunning(const std::string& printer) {

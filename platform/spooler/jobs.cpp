@@ -16,6 +16,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/packer.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
@@ -231,9 +232,10 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
   auto* db = Db();
   if (!db) return FALSE;
   PruneAbandonedJobs(handle->name);
+  platform::spooler::EnsureDespooler(handle->name);
   struct Row {
     DWORD id, status, pages;
-    std::string document, datatype, user, machine;
+    std::string document, datatype, user, machine, status_text;
     std::int64_t submitted;
   };
   std::vector<Row> rows;
@@ -243,8 +245,9 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
   s.Bind(1, handle->name).Bind(2, std::int64_t{count}).Bind(3, std::int64_t{first_job});
   while (s.Step())
     rows.push_back({static_cast<DWORD>(s.Int(0)), static_cast<DWORD>(s.Int(1)),
-                    static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6),
+                    static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6), "",
                     s.Int(7)});
+  for (Row& r : rows) r.status_text = platform::spooler::JobStatusText(r.id);
   BOOL ok = platform::spooler::PackInto(buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W),
                                         [&](auto& p) {
                                           for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -256,6 +259,8 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
                                             info.pUserName = p.template Str<WCHAR>(r.user);
                                             info.pDocument = p.template Str<WCHAR>(r.document);
                                             info.pDatatype = p.template Str<WCHAR>(r.datatype);
+                                            if (!r.status_text.empty())
+                                              info.pStatus = p.template Str<WCHAR>(r.status_text);
                                             info.Status = r.status;
                                             info.Priority = 1;
                                             info.Position = first_job + static_cast<DWORD>(i) + 1;

@@ -6,6 +6,7 @@
 #include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -131,6 +132,7 @@ void RemoveJob(DWORD job_id) {
   if (auto* db = Db()) {
     Statement(db->handle(), "DELETE FROM jobs WHERE id=?1").Bind(1, std::int64_t{job_id}).Run();
   }
+  ForgetDelivery(job_id);
   ::unlink(SpoolFilePath(job_id).c_str());
 }
 

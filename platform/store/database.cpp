@@ -44,7 +44,7 @@ CREATE TABLE IF NOT EXISTS printers(
   change_count INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS printer_data(
   printer TEXT NOT NULL, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
-  data BLOB NOT NULL, PRIMARY KEY(printer, name));
+  data BLOB NOT NULL, stored_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(printer, name));
 CREATE TABLE IF NOT EXISTS jobs(
   id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, document TEXT NOT NULL,
   datatype TEXT NOT NULL, output_file TEXT NOT NULL, user_name TEXT NOT NULL,
@@ -54,6 +54,31 @@ CREATE TABLE IF NOT EXISTS jobs(
 CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
 CREATE TABLE IF NOT EXISTS settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
+
+// Columns added to a table after its first version: an older database gets
+// them when it is upgraded (a fresh one has them from kSchema).
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // When each printer-data value was written (ms since the epoch), so a
+    // stored status can say how old it is.
+    {"printer_data", "stored_at", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+bool AddMissingColumns(sqlite3* db) {
+  for (const AddedColumn& c : kAddedColumns) {
+    Statement has(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2");
+    if (has.Bind(1, c.table).Bind(2, c.column).Step()) continue;
+    if (has.failed()) return false;
+    const std::string sql =
+        std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.definition;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  return true;
+}
 
 thread_local std::string t_problem;
 // The extended code of the thread's last failed statement.
@@ -226,9 +251,9 @@ bool Connection::EnsureSchema() {
   WriteTransaction tx(*this);
   if (!tx.ok()) return Unusable(sqlite3_extended_errcode(db_));
   if (version() == kSchemaVersion) return true;  // another process got there first
-  if (!Exec(kSchema) || !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) ||
-      !tx.Commit())
-    return Unusable(t_last_failure);
+  if (!Exec(kSchema) || !AddMissingColumns(db_) ||
+      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
+    return Unusable(t_last_failure != SQLITE_OK ? t_last_failure : sqlite3_extended_errcode(db_));
   return true;
 }
 

@@ -18,7 +18,7 @@
 
 namespace platform::store {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // One prepared statement; finalized on destruction. Binding indexes start
 // at 1, column indexes at 0, as in SQLite.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/last_error.h"
+#include "platform/base/log.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -125,20 +128,46 @@ TEST_F(DespoolerTest, APausedJobWaitsUntilResumed) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
-TEST_F(DespoolerTest, APortThatStaysBusyLeavesTheJobQueuedInError) {
+// A queued job is never given up on: the port is tried again with growing
+// pauses while the job shows why it waits, and the job goes once the port
+// is free.
+TEST_F(DespoolerTest, ABusyPortIsTriedUntilFreeWithGrowingPauses) {
   platform::ManualClock clock;
   platform::ScopedClock scoped(clock);
-  Print(h_, "data");
+  DWORD job = Print(h_, "data");
   PortRecorder::Get().busy = true;
-  EXPECT_NE(RunSpoolWorker(kPrinter), 0);
-  // Thirty tries, a second apart.
-  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(29, 1000));
-  auto jobs = Jobs(h_);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].status & JOB_STATUS_ERROR, JOB_STATUS_ERROR);
-  PortRecorder::Get().busy = false;
+  std::string shown;
+  clock.OnSleep([&](DWORD) {
+    if (clock.Sleeps().size() == 9) {
+      shown = JobStatusText(h_, job);
+      PortRecorder::Get().busy = false;
+    }
+  });
   EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  const std::vector<DWORD> pauses = {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000};
+  EXPECT_EQ(clock.Sleeps(), pauses);
+  EXPECT_EQ(shown, "waiting for the port: " + std::string(platform::ErrorText(ERROR_BUSY)));
   EXPECT_EQ(PortRecorder::Get().data, "data");
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
+// A job of three cards whose despooler died after the second card's bytes
+// went: the monitor cannot give the printer's counter, so the card that
+// was being sent goes again and the cards before it do not.
+TEST_F(DespoolerTest, WithoutACounterOnlyTheCardBeingSentGoesAgain) {
+  const std::string data = Pattern(3000, 'c');
+  DWORD job = Print(h_, data);
+  auto thirds = [](int file) {
+    auto whole = platform::spooler::WholeJob(file);
+    return std::vector<std::uint64_t>{0, 1000, 2000, whole.back()};
+  };
+  platform::spooler::BeginTry(job, 0, std::nullopt);
+  platform::spooler::MarkSending(job, 1);
+  EXPECT_EQ(RunSpoolWorker(kPrinter, thirds), 0);
+  EXPECT_EQ(PortRecorder::Get().data, data.substr(1000));
+  EXPECT_TRUE(Jobs(h_).empty());
+  EXPECT_NE(ReadFile(platform::log::FilePath(kPrinter)).find("card 2 is sent again"),
+            std::string::npos);
 }
 
 }  // namespace
