@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/maintenance_status.h"
 #include "cli/spooler_access.h"
 #include "cli/status_report.h"
 #include "platform/base/errors.h"
@@ -156,9 +157,11 @@ void Show(const std::string& name, bool json) {
   }
   const StatusReport report = Collect(printer_name, port);
   if (json) {
-    std::cout << StatusJson(report).dump() << "\n";
+    nlohmann::json object = StatusJson(report);
+    AddMaintenance(report, object);
+    std::cout << object.dump() << "\n";
   } else {
-    std::cout << StatusText(report);
+    std::cout << StatusText(report) << MaintenanceText(report);
   }
   if (!report.failure.empty()) {
     std::cout.flush();
