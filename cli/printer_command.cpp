@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -15,14 +16,37 @@ namespace cli {
 namespace {
 
 struct AddOptions {
-  std::string name, port, driver = "Orvane";
+  std::string name, port, driver = install::kDriverName;
 };
+
+// A printer of the package's own driver is set up as `orvane install` sets
+// one up (driver registered, card list, shipped profile), without taking
+// the default or moving an existing printer.
+void AddWithOwnDriver(const AddOptions& o) {
+  HANDLE existing = nullptr;
+  if (OpenPrinterA(o.name.c_str(), &existing, nullptr)) {
+    ClosePrinter(existing);
+    Fail("a printer named \"" + o.name + "\" exists");
+  }
+  install::InstallOptions options;
+  options.printer_name = o.name;
+  options.port = o.port;
+  options.move_existing = false;
+  std::string error;
+  if (!install::InstallPrinter(install::PathsFromRunningProgram(), options, nullptr, &error))
+    Fail("cannot add \"" + o.name + "\": " + error);
+}
 
 void Add(const AddOptions& o) {
   RequireStore();
   if (platform::spooler::PortKind(o.port).empty())
     Fail("\"" + o.port +
          "\" is no port: use usb:DEVICE, socket:HOST:PORT, file:PATH or sim:SOCKET");
+  if (o.driver == install::kDriverName) {
+    AddWithOwnDriver(o);
+    std::cout << "added " << o.name << " on " << o.port << "\n";
+    return;
+  }
   auto monitor = platform::spooler::DriverMonitor(o.driver);
   if (!monitor) Fail("the driver \"" + o.driver + "\" is not installed");
   // A new port gets the driver's language monitor when it is registered, so

@@ -20,6 +20,13 @@ void Fail(const std::string& message) {
 
 void RequireStore() {
   if (!platform::store::Db()) Fail(platform::store::Problem());
+  // A store that opened read-only (a full disk) still answers; say once why
+  // nothing can be stored.
+  static bool told = false;
+  if (const std::string problem = platform::store::Problem(); !problem.empty() && !told) {
+    told = true;
+    std::cerr << "orvane: " << problem << "\n";
+  }
 }
 
 bool AnyPrinterInstalled() {

@@ -1,9 +1,9 @@
 #include "sim/card_output.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "sim/card_image.h"
+#include "sim/private_file.h"
 
 namespace sim {
 namespace {
@@ -62,9 +62,10 @@ bool WriteCardFiles(const Card& card, int number, int copy, const std::string& d
       return false;
     }
   }
-  std::ofstream out(base + ".json", std::ios::trunc);
-  out << CardJson(card, number, copy).dump(2) << '\n';
-  if (!out.flush()) {
+  const std::string text = CardJson(card, number, copy).dump(2) + '\n';
+  File out = CreatePrivateFile(base + ".json");
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() ||
+      std::fclose(out.release()) != 0) {
     error = "cannot write " + base + ".json";
     return false;
   }

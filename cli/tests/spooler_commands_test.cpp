@@ -75,7 +75,7 @@ class SpoolerCommandsTest : public ::testing::Test {
   // Adds the printer "Desk" on a file port; returns the port's file.
   std::string AddDesk() {
     std::string file = home_.path() + "/port.out";
-    Result r = Orvane({"printer", "add", "Desk", "--port", "file:" + file});
+    Result r = Orvane({"printer", "add", "Desk", "--port", "file:" + file, "--driver", "Orvane"});
     EXPECT_EQ(r.status, 0) << r.err;
     return file;
   }

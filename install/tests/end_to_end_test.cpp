@@ -77,8 +77,8 @@ TEST_P(EndToEnd, InstallPrintStatusUninstall) {
 
   ProgramRun status = Orvane({"status", "--json"});
   ASSERT_EQ(status.status, 0) << status.output;
-  EXPECT_NE(status.output.find("\"CardCount\":\"1\""), std::string::npos) << status.output;
-  EXPECT_NE(status.output.find("\"PrinterError\":\"1\""), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\"CardCount\":1,"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\"PrinterError\":1,"), std::string::npos) << status.output;
 
   // A second run installs nothing; two copies come out as cards 2 and 3,
   // and the command lists the pictures of both and of no earlier card.

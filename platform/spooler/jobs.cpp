@@ -76,7 +76,7 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
   s.Bind(1, handle->name).Bind(2, Text(in.pDocName)).Bind(3, datatype);
   s.Bind(4, Text(in.pOutputFile)).Bind(5, UserName()).Bind(6, MachineName());
   s.Bind(7, std::int64_t{JOB_STATUS_SPOOLING}).Bind(8, NowMs()).Bind(9, std::int64_t{::getpid()});
-  if (!s.Run()) return Fail(ERROR_WRITE_FAULT), 0;
+  if (!s.Run()) return Fail(platform::store::WriteFailure()), 0;
   doc.job_id = static_cast<DWORD>(db->LastInsertId());
   doc.path = doc.to_file ? Text(in.pOutputFile) : platform::spooler::SpoolFilePath(doc.job_id);
   doc.fd =
@@ -159,7 +159,7 @@ BOOL EndDoc(PrinterHandle& handle) {
               "UPDATE jobs SET status = status & ~?2, queued=1, pages=?3, size=?4 WHERE id=?1");
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});
   s.Bind(3, std::int64_t{doc.pages}).Bind(4, static_cast<std::int64_t>(doc.size));
-  if (!s.Run()) return Fail(ERROR_WRITE_FAULT);
+  if (!s.Run()) return Fail(platform::store::WriteFailure());
   StartDespooler(handle.name);
   return TRUE;
 }
@@ -318,7 +318,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   }
   Statement u(db->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1");
   u.Bind(1, std::int64_t{job_id}).Bind(2, std::int64_t{set}).Bind(3, std::int64_t{clear});
-  if (!u.Run()) return Fail(ERROR_WRITE_FAULT);
+  if (!u.Run()) return Fail(platform::store::WriteFailure());
   // A resumed job may be all that is queued: the despooler skipped it.
   if (command == JOB_CONTROL_RESUME && queued) platform::spooler::StartDespooler(handle->name);
   return TRUE;

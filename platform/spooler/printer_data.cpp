@@ -82,7 +82,7 @@ DWORD Set(HANDLE printer, const Ch* value_name, DWORD type, const BYTE* data, DW
                 .BindBlob(4, value)
                 .Bind(5, NowMs())
                 .Run();
-  return ok && tx.Commit() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  return ok && tx.Commit() ? ERROR_SUCCESS : platform::store::WriteFailure();
 }
 
 template <class Ch>
@@ -94,7 +94,8 @@ DWORD Delete(HANDLE printer, const Ch* value_name) {
   auto* db = Db();
   if (!db) return GetLastError();
   Statement s(db->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2");
-  if (!s.Bind(1, handle->name).Bind(2, Text(value_name)).Run()) return ERROR_WRITE_FAULT;
+  if (!s.Bind(1, handle->name).Bind(2, Text(value_name)).Run())
+    return platform::store::WriteFailure();
   return db->Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 

@@ -3,6 +3,7 @@
 #include "sim/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,24 @@ TEST_F(PrinterTest, PrintsACardAsPngAndJson) {
   Feed(p, OneLineCard());
   std::ifstream in3(Out("card-0003.json"));
   EXPECT_EQ(nlohmann::json::parse(in3)["copy"], 1);
+}
+
+// The pictures and the description carry what is on the card, magnetic
+// tracks included: the owner's alone, whatever the umask or an older file's mode.
+TEST_F(PrinterTest, CardFilesAreTheOwnersAlone) {
+  const mode_t umask_before = ::umask(022);
+  { std::ofstream(Out("card-0001.json")) << "{}"; }
+  std::filesystem::permissions(Out("card-0001.json"), std::filesystem::perms(0644));
+  const PanelData front = PictureRecords(EllLevel, false);
+  Printer p = Make();
+  Feed(p, CardStart() + Ribbon(2, 127) + PanelBlock('3', 10, front.offset, front.records) + Flip() +
+              PanelBlock('3', 10, front.offset, front.records) + CardEnd());
+  ::umask(umask_before);
+  for (const char* file : {"card-0001-front.png", "card-0001-back.png", "card-0001.json"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(Out(file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
 }
 
 TEST_F(PrinterTest, BothSidesComeOutUpright) {

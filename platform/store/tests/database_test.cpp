@@ -57,6 +57,7 @@ TEST(DatabaseTest, DamagedDatabaseIsReportedByPathAndLeftAlone) {
   std::ofstream(path, std::ios::binary) << junk;
   EXPECT_EQ(Db(), nullptr);
   EXPECT_NE(platform::store::Problem().find(path), std::string::npos) << platform::store::Problem();
+  EXPECT_NE(platform::store::Problem().find("damaged"), std::string::npos);
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
