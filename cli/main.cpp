@@ -1,7 +1,6 @@
 // The `orvane` command: install printers, print cards, read status.
-#include <iostream>
-
 #include "cli/commands.h"
+#include "cli/messages.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane: install Orvane card printers, print cards, read their status"};
@@ -20,11 +19,12 @@ int main(int argc, char** argv) {
   cli::AddCalibrationCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
+  cli::SetCommandTree(app);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return cli::ReportParseError(app, e);
   } catch (const cli::Exit& e) {
     return e.status;
   }
