@@ -36,9 +36,9 @@ void RunStatus() {
 void RunSet(const std::vector<std::string>& settings) {
   std::vector<std::string> args = {"set"};
   for (const std::string& setting : settings) {
-    auto model = ModelSetting(setting);
+    auto model = ModelSettings(setting);
     if (!model) Fail(setting + ": use an error number or one of " + PrinterErrorNames());
-    args.push_back(*model);
+    args.insert(args.end(), model->begin(), model->end());
   }
   const SimPaths paths = DefaultSimPaths();
   std::string error;
