@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/gdi/cairo_ptr.h"
 #include "platform/gdi/ddi.h"
@@ -78,7 +79,11 @@ class PdfPage final : public ImageSource {
 
 std::unique_ptr<ImageSource> Open(const std::string& path, int page, std::string* error) {
   GError* gerror = nullptr;
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &gerror);
+  // A file URI names an absolute path; a relative one is taken from the
+  // working directory, as every other file a program is given.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  gchar* uri = g_filename_to_uri(ec ? path.c_str() : absolute.c_str(), nullptr, &gerror);
   GObjectPtr<PopplerDocument> doc(uri ? poppler_document_new_from_file(uri, nullptr, &gerror)
                                       : nullptr);
   g_free(uri);

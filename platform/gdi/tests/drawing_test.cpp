@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/gdi/image_source.h"
@@ -101,6 +102,18 @@ TEST(DrawImage, UnreadableFilesAreReportedByName) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_NE(error.find(c.file), std::string::npos) << error;
   }
+}
+
+// A program is given file names relative to where it was started; each kind
+// of file opens from one.
+TEST(DrawImage, RelativeNamesAreTakenFromTheWorkingDirectory) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(kData);
+  for (const char* file : {"red_blue.png", "red_blue.jpg", "red_blue_then_green.pdf"}) {
+    std::string error;
+    EXPECT_TRUE(ImageSource::Open(file, 0, &error)) << error;
+  }
+  std::filesystem::current_path(was);
 }
 
 }  // namespace
