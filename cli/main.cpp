@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   cli::AddInstallCommands(app);
   cli::AddSimCommands(app);
   cli::AddLogCommand(app);
+  cli::AddCleanCommand(app);
+  cli::AddCalibrationCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
   cli::SetCommandTree(app);

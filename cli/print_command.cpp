@@ -3,7 +3,9 @@
 // --to-file and no printer installed at all, a temporary printer with the
 // Orvane driver and the shipped card list is made in a private state
 // directory (installed as the installer does it, with the model defaults), so
-// a card stream can be made on any machine.
+// a card stream can be made on any machine. Several cards in one command
+// (--front, --batch) go through cli/batch_print.cpp, card by card through
+// CardRun (cli/print_card.h).
 #include <stdlib.h>
 
 #include <cmath>

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "e2e/card_job_fixture.h"
+#include "platform/base/errors.h"
 #include "platform/base/log.h"
+#include "platform/spooler/spooler.h"
 
 namespace e2e {
 namespace {
@@ -79,6 +81,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Stage{"card-end@2", 3, 0,
                             "the printer counted 2 card(s) of the last try; sending from card 3"},
                       Stage{"end-doc", 2, 0, "the printer counted 2 card(s)"}));
+
+class HeldCard : public CardJobTest {};
+
+// The printer runs out of cards while the whole card is in its buffer, and
+// the despooler is killed as it waits at the status gate. The next one must
+// not send the held card again: it waits for the error to be cleared, then
+// finds the card counted.
+TEST_F(HeldCard, ACardThePrinterHoldsInErrorIsNotSentAgain) {
+  ASSERT_TRUE(sim_->Set("hopper=0"));
+  ChildProcess print = StartPrint();
+  ASSERT_TRUE(WaitQueued(1)) << print.Log();
+  ChildProcess first = StartWorker();
+  ASSERT_TRUE(WaitUntil([&] { return sim_->State().value("held_cards", 0) == 1; }, kJobMs))
+      << first.Log();
+  first.Kill();
+  ChildProcess second = StartWorker();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Queue().note.find("to clear its error") != std::string::npos; }, kJobMs))
+      << "the despooler did not wait for the printer";
+  EXPECT_EQ(sim_->CardCount(), 0);
+  ASSERT_TRUE(sim_->Set("hopper=100"));
+  ASSERT_TRUE(sim_->Set("clear"));
+  ASSERT_EQ(second.Wait(kJobMs), 0) << second.Log();
+  EXPECT_EQ(Queue().jobs, 0);
+  EXPECT_EQ(sim_->CardCount(), 1);
+  ExpectTheWholeCard();
+}
+
+// A printer left in error (by an earlier job, say) may hold cards that
+// print once it is cleared: a new job waits for that before it reads the
+// counter its delivery record starts from.
+TEST_F(HeldCard, ANewJobWaitsForThePrinterToClearItsError) {
+  ASSERT_TRUE(sim_->Set("error=25"));
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), &printer, &admin));
+  const BYTE ribbon_out[] = {'2', '5', 0};  // as the last status poll left it
+  ASSERT_EQ(SetPrinterDataA(printer, "DeviceError", REG_BINARY, ribbon_out, 3), ERROR_SUCCESS);
+  ClosePrinter(printer);
+  ChildProcess print = StartPrint();
+  ASSERT_TRUE(WaitQueued(1)) << print.Log();
+  ChildProcess worker = StartWorker();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Queue().note.find("clear its error (device error 25)") != std::string::npos; },
+      kJobMs))
+      << worker.Log();
+  EXPECT_EQ(sim_->State().value("receiving_card", true), false);
+  ASSERT_TRUE(sim_->Set("clear"));
+  ASSERT_EQ(worker.Wait(kJobMs), 0) << worker.Log();
+  EXPECT_EQ(sim_->CardCount(), 1);
+  ExpectTheWholeCard();
+}
 
 class RandomKills : public CardJobTest {};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "platform/base/text.h"
 #include "platform/base/types.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
@@ -17,15 +18,25 @@ namespace e2e {
 QueueState QueueOf(const std::string& printer) {
   QueueState state;
   HANDLE h = nullptr;
-  if (!OpenPrinterA(printer.c_str(), &h, nullptr)) return {-1, false};
+  if (!OpenPrinterA(printer.c_str(), &h, nullptr)) {
+    state.jobs = -1;
+    return state;
+  }
   DWORD needed = 0, returned = 0;
-  EnumJobsW(h, 0, 64, 1, nullptr, 0, &needed, &returned);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 && EnumJobsW(h, 0, 64, 1, buffer.data(), needed, &needed, &returned)) {
+  std::vector<BYTE> buffer;
+  // A job's status line may grow between the size query and the read.
+  bool read = false;
+  for (int tries = 0; !read && tries < 10; ++tries) {
+    buffer.resize(needed);
+    read = EnumJobsW(h, 0, 64, 1, needed ? buffer.data() : nullptr, needed, &needed, &returned);
+  }
+  if (!read) state.jobs = -1;
+  if (read && needed > 0) {
     const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
     state.jobs = static_cast<int>(returned);
     for (DWORD i = 0; i < returned; ++i) {
       state.spooling |= (jobs[i].Status & JOB_STATUS_SPOOLING) != 0;
+      if (i == 0 && jobs[i].pStatus) state.note = platform::ToUtf8(jobs[i].pStatus);
     }
   }
   ClosePrinter(h);

@@ -8,8 +8,9 @@
 namespace e2e {
 
 struct QueueState {
-  int jobs = 0;           // -1 when the printer cannot be opened
+  int jobs = 0;           // -1 when the printer or its queue cannot be read
   bool spooling = false;  // a job is still being written
+  std::string note;       // why the first job waits, as the queue shows it
 };
 
 QueueState QueueOf(const std::string& printer);

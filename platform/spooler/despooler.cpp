@@ -14,6 +14,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/spooler/despool_steps.h"
 #include "platform/spooler/despool_test_hook.h"
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
@@ -32,19 +33,6 @@ using store::Statement;
 // first to the longest, for as long as the job and the printer exist.
 constexpr DWORD kFirstRetryMs = 1000;
 constexpr DWORD kLongestRetryMs = 30000;
-// Writes refused in a row before the try is ended and the port opened anew.
-constexpr int kRefusedWrites = 30;
-constexpr DWORD kRefusedPauseMs = 1000;
-// Writes that must find the connection gone before the try is ended, and
-// the pause between them.
-constexpr int kLostWrites = 3;
-constexpr DWORD kLostPauseMs = 100;
-constexpr std::size_t kChunk = 64 * 1024;
-
-struct Job {
-  DWORD id;
-  std::string document, datatype;
-};
 
 // The lock held for the life of one despooler run.
 class DespoolLock {
@@ -76,195 +64,41 @@ class Backoff {
   DWORD next_ = kFirstRetryMs;
 };
 
-std::optional<Job> NextJob(const std::string& printer) {
+std::optional<SpoolJob> NextJob(const std::string& printer) {
   Statement s(Db()->handle(),
               "SELECT id, document, datatype FROM jobs WHERE printer=?1 AND queued=1 "
               "AND (status & ?2) = 0 ORDER BY id LIMIT 1");
   if (!s.Bind(1, printer).Bind(2, std::int64_t{JOB_STATUS_PAUSED}).Step()) return std::nullopt;
-  return Job{static_cast<DWORD>(s.Int(0)), s.Text(1), s.Text(2)};
-}
-
-void MarkJob(DWORD id, DWORD set, DWORD clear) {
-  Statement(Db()->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1")
-      .Bind(1, std::int64_t{id})
-      .Bind(2, std::int64_t{set})
-      .Bind(3, std::int64_t{clear})
-      .Run();
-}
-
-bool Deleted(DWORD id) {
-  Statement s(Db()->handle(), "SELECT status FROM jobs WHERE id=?1");
-  if (!s.Bind(1, std::int64_t{id}).Step()) return true;
-  return (s.Int(0) & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
-}
-
-// The job waits for its port or printer: the queue shows why, the job log
-// says it once.
-void Waiting(const std::string& printer, DWORD job, const std::string& why) {
-  MarkJob(job, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
-  if (JobStatusText(job) != why) log::Warning(printer, job, why + "; trying again");
-  SetJobStatusText(job, why);
-}
-
-void Going(DWORD job) {
-  MarkJob(job, 0, JOB_STATUS_ERROR);
-  SetJobStatusText(job, "");
+  return SpoolJob{static_cast<DWORD>(s.Int(0)), s.Text(1), s.Text(2)};
 }
 
 std::string PortProblem(DWORD error) {
   return std::string("waiting for the port: ") + ErrorText(error);
 }
 
-// A decimal answer of the monitor's "CardCount"; none when the printer
-// did not give one (a one-way port, no answer, a status text instead).
-std::optional<std::int64_t> ReadCardCount(const PortSession& port) {
-  if (!port.table().pfnGetPrinterDataFromPort) return std::nullopt;
-  WString name = ToWide("CardCount");
-  char answer[64] = {};
-  DWORD returned = 0;
-  if (!port.table().pfnGetPrinterDataFromPort(port.handle(), 0, name.data(), nullptr, 0,
-                                              reinterpret_cast<WCHAR*>(answer), sizeof answer - 1,
-                                              &returned))
-    return std::nullopt;
-  const std::size_t n = std::min<std::size_t>(returned, sizeof answer - 1);
-  std::int64_t value = 0;
-  std::size_t i = 0;
-  for (; i < n && answer[i] >= '0' && answer[i] <= '9' && i < 12; ++i)
-    value = value * 10 + (answer[i] - '0');
-  if (i == 0 || (i < n && answer[i] != 0)) return std::nullopt;
-  return value;
-}
-
-std::optional<std::string> StoredValue(const std::string& printer, const char* name) {
-  Statement s(Db()->handle(), "SELECT data FROM printer_data WHERE printer=?1 AND name=?2");
-  if (!s.Bind(1, printer).Bind(2, name).Step()) return std::nullopt;
-  std::vector<BYTE> bytes = s.Blob(0);
-  std::string text(bytes.begin(), bytes.end());
-  return text.substr(0, text.find('\0'));
-}
-
-void ForgetStored(const std::string& printer, const char* name) {
-  Statement(Db()->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2")
-      .Bind(1, printer)
-      .Bind(2, name)
-      .Run();
-}
-
-bool StartDocument(const PortSession& port, const std::string& printer, const Job& job) {
-  WString printer_name = ToWide(printer), doc = ToWide(job.document),
-          datatype = ToWide(job.datatype);
-  DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
-  // The job is the port's from the document start on: a delete from now
-  // must reach the monitor, which looks for it in the queue.
-  MarkJob(job.id, JOB_STATUS_PRINTING, 0);
-  SetLastError(ERROR_SUCCESS);
-  if (port.table().pfnStartDocPort(port.handle(), printer_name.data(), job.id, 1,
-                                   reinterpret_cast<BYTE*>(&info)))
-    return true;
-  MarkJob(job.id, 0, JOB_STATUS_PRINTING);
-  return false;
-}
-
-// What the printer holds of an earlier try, once it has printed it: an
-// empty document lets the monitor wait until the printer stops printing,
-// then the counter is read. `printer_error` is set when the printer is in
-// error (its held cards print only once it is cleared).
-enum class Settled { kCounted, kUnknown, kPortTrouble, kPrinterError };
-Settled Settle(const PortSession& port, const std::string& printer, const Job& job,
-               std::optional<std::int64_t>* count, std::string* printer_error) {
-  *count = ReadCardCount(port);
-  if (!*count) return Settled::kUnknown;  // the printer cannot tell: no need to wait for it
-  ForgetStored(printer, "DeviceError");
-  if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;
-  port.table().pfnEndDocPort(port.handle());
-  if (auto error = StoredValue(printer, "DeviceError"); error && *error != "0" && !error->empty()) {
-    *printer_error = "waiting for the printer to clear its error (device error " + *error +
-                     ") before sending again";
-    return Settled::kPrinterError;
+// The first card to send of a job an earlier try left unfinished, from
+// what the printer counted once it printed what it holds (0 for a job not
+// tried yet, once the printer is clear). False (with what the job waits
+// for) when the port or the printer cannot say now.
+bool CardToSendAgain(const PortSession& port, const std::string& printer, const SpoolJob& job,
+                     const Delivery& delivery, int cards, int* first, std::string* wait_for) {
+  std::optional<std::int64_t> count;
+  switch (Settle(port, printer, job, &count, wait_for)) {
+    case Settled::kPortTrouble: *wait_for = PortProblem(GetLastError()); return false;
+    case Settled::kPrinterError: return false;
+    case Settled::kCounted:
+    case Settled::kUnknown: break;
   }
-  *count = ReadCardCount(port);
-  return *count ? Settled::kCounted : Settled::kUnknown;
-}
-
-enum class FeedResult { kDone, kDeleted, kPortTrouble };
-
-// A write that took nothing and left a write fault behind: the language
-// monitor reports such writes as successful with nothing consumed, and the
-// connection under it is gone.
-bool LostPort(BOOL ok, DWORD written) {
-  return ok && written == 0 && GetLastError() == ERROR_WRITE_FAULT;
-}
-
-// Offers the bytes until the port has taken all of them or the job is
-// deleted; `taken` hears of each step. A port that keeps refusing, or whose
-// connection is lost, ends the feed (and the try).
-template <class Taken>
-FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size, Taken taken) {
-  std::size_t done = 0;
-  int refused = 0, lost = 0;
-  while (done < size) {
-    if (Deleted(id)) return FeedResult::kDeleted;
-    DWORD written = 0;
-    SetLastError(ERROR_SUCCESS);
-    BOOL ok = port.table().pfnWritePort(port.handle(), data + done, static_cast<DWORD>(size - done),
-                                        &written);
-    if (LostPort(ok, written)) {
-      // A few in a row, so one refused write of a live port is not taken
-      // for a lost connection.
-      if (++lost >= kLostWrites) return FeedResult::kPortTrouble;
-      Sleep(kLostPauseMs);
-      continue;
-    }
-    lost = 0;
-    if (!ok) {
-      if (++refused >= kRefusedWrites) return FeedResult::kPortTrouble;
-      Sleep(kRefusedPauseMs);
-      continue;
-    }
-    refused = 0;
-    done += written;
-    if (written) taken(done);
-  }
-  return FeedResult::kDone;
-}
-
-// One try: the cards from `first` on in one document. The card being sent
-// and the whole job's acceptance are recorded as they happen.
-FeedResult SendCards(const PortSession& port, const std::string& printer, const Job& job, int file,
-                     const std::vector<std::uint64_t>& bounds, int first) {
-  if (!StartDocument(port, printer, job)) return FeedResult::kPortTrouble;
-  Going(job.id);
-  const int cards = static_cast<int>(bounds.size()) - 1;
-  std::vector<BYTE> buffer(kChunk);
-  FeedResult result = FeedResult::kDone;
-  for (int card = first; card < cards && result == FeedResult::kDone; ++card) {
-    MarkSending(job.id, card);
-    std::uint64_t offset = bounds[card];
-    const std::uint64_t end = bounds[card + 1];
-    while (offset < end && result == FeedResult::kDone) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - offset));
-      ssize_t n = ::pread(file, buffer.data(), want, static_cast<off_t>(offset));
-      if (n <= 0) break;  // the file is shorter than it was: send what there is
-      const std::uint64_t chunk_at = offset;
-      result = Feed(port, job.id, buffer.data(), static_cast<std::size_t>(n), [&](std::size_t d) {
-        if (chunk_at + d < end) DespoolTestHook("mid-card", card);
-      });
-      offset += static_cast<std::uint64_t>(n);
-    }
-    if (result == FeedResult::kDone) DespoolTestHook("card-end", card);
-  }
-  if (result == FeedResult::kDone) {
-    MarkAccepted(job.id);
-    DespoolTestHook("accepted", cards - 1);
-  }
-  port.table().pfnEndDocPort(port.handle());
-  return result;
+  if (!delivery.started) return true;  // a new job: nothing of it went yet
+  std::string why;
+  *first = ResumeCard(delivery, count, cards, &why);
+  (count ? log::Info : log::Warning)(printer, job.id, "sending again: " + why);
+  return true;
 }
 
 // Sends a job until the printer has every card of it once, whatever an
 // earlier despooler of it left behind. False only when the printer is gone.
-bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplitter& split) {
+bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const CardSplitter& split) {
   int file = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
     log::Error(printer_name, job.id, "the job's spool file is gone; the job is removed");
@@ -278,52 +112,43 @@ bool DeliverJob(const std::string& printer_name, const Job& job, const CardSplit
   bool delivered = delivery.finished, gone = false;
   if (delivered) log::Info(printer_name, job.id, "the printer had finished the job already");
   while (!delivered) {
-    if (Deleted(job.id)) break;
+    if (JobDeleted(job.id)) break;
     auto printer = LoadPrinter(printer_name);
     if (!printer) {
       gone = true;
       break;
     }
-    auto port = PortSession::Open(printer->name, printer->port);
+    auto port = PortSession::Open(printer->name, printer->port, kJobPortWaitMs);
     if (!port) {
       Waiting(printer_name, job.id, PortProblem(GetLastError()));
       backoff.Wait();
       continue;
     }
     int first = 0;
-    if (delivery.started) {
-      std::optional<std::int64_t> count;
-      std::string printer_error;
-      switch (Settle(*port, printer_name, job, &count, &printer_error)) {
-        case Settled::kPortTrouble:
-          Waiting(printer_name, job.id, PortProblem(GetLastError()));
-          port.reset();
-          backoff.Wait();
-          continue;
-        case Settled::kPrinterError:
-          Waiting(printer_name, job.id, printer_error);
-          port.reset();
-          backoff.Wait();
-          continue;
-        case Settled::kCounted:
-        case Settled::kUnknown: break;
+    // A printer left in error may still hold cards of an earlier job, which
+    // print once it is cleared: this job's counter is read after that.
+    if (delivery.started || !StoredDeviceError(printer_name).empty()) {
+      std::string wait_for;
+      if (!CardToSendAgain(*port, printer_name, job, delivery, cards, &first, &wait_for)) {
+        Waiting(printer_name, job.id, wait_for);
+        port.reset();
+        backoff.Wait();
+        continue;
       }
-      std::string why;
-      first = ResumeCard(delivery, count, cards, &why);
-      (count ? log::Info : log::Warning)(printer_name, job.id, "sending again: " + why);
       if (first >= cards) break;
     }
     BeginTry(job.id, first, ReadCardCount(*port));
     delivery = LoadDelivery(job.id);
     DespoolTestHook("before-send", first);
-    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first);
+    std::string trouble;
+    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first, &trouble);
     if (result == FeedResult::kDone) {
       DespoolTestHook("end-doc", cards - 1);
       delivered = true;
     } else if (result == FeedResult::kDeleted) {
       break;
     } else {
-      Waiting(printer_name, job.id, "waiting for the port: the connection to the printer was lost");
+      Waiting(printer_name, job.id, "waiting for the port: " + trouble);
       delivery = LoadDelivery(job.id);
       port.reset();
       backoff.Wait();

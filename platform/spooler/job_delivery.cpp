@@ -14,24 +14,39 @@ namespace {
 using store::Db;
 using store::Statement;
 
-// Made on first use, so a state made by an older version gains it too.
+// Made on first use of each connection, so a state made by an older
+// version gains it too.
 sqlite3* Table() {
   auto* db = Db();
   if (!db) return nullptr;
-  static const bool made = db->Exec(
-      "CREATE TABLE IF NOT EXISTS job_delivery("
-      "job INTEGER PRIMARY KEY, first_card INTEGER NOT NULL DEFAULT 0, count_base INTEGER, "
-      "sending_card INTEGER NOT NULL DEFAULT -1, accepted INTEGER NOT NULL DEFAULT 0, "
-      "finished INTEGER NOT NULL DEFAULT 0, status_text TEXT NOT NULL DEFAULT '')");
-  return made ? db->handle() : nullptr;
+  thread_local const store::Connection* made_for = nullptr;
+  thread_local std::string made_in;
+  if (made_for != db || made_in != db->directory()) {
+    if (!db->Exec("CREATE TABLE IF NOT EXISTS job_delivery("
+                  "job INTEGER PRIMARY KEY, first_card INTEGER NOT NULL DEFAULT 0, "
+                  "count_base INTEGER, sending_card INTEGER NOT NULL DEFAULT -1, "
+                  "accepted INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0, "
+                  "status_text TEXT NOT NULL DEFAULT '')"))
+      return nullptr;
+    made_for = db;
+    made_in = db->directory();
+  }
+  return db->handle();
+}
+
+// The job's row, made when it has none yet.
+sqlite3* Row(DWORD job) {
+  sqlite3* db = Table();
+  if (db)
+    Statement(db, "INSERT OR IGNORE INTO job_delivery(job) VALUES(?1)")
+        .Bind(1, std::int64_t{job})
+        .Run();
+  return db;
 }
 
 void Update(DWORD job, const char* assignments) {
-  sqlite3* db = Table();
+  sqlite3* db = Row(job);
   if (!db) return;
-  Statement(db, "INSERT OR IGNORE INTO job_delivery(job) VALUES(?1)")
-      .Bind(1, std::int64_t{job})
-      .Run();
   Statement(db, std::string("UPDATE job_delivery SET ") + assignments + " WHERE job=?1")
       .Bind(1, std::int64_t{job})
       .Run();
@@ -88,11 +103,8 @@ void MarkAccepted(DWORD job) { Update(job, "accepted=1"); }
 void MarkFinished(DWORD job) { Update(job, "finished=1"); }
 
 void SetJobStatusText(DWORD job, const std::string& text) {
-  sqlite3* db = Table();
+  sqlite3* db = Row(job);
   if (!db) return;
-  Statement(db, "INSERT OR IGNORE INTO job_delivery(job) VALUES(?1)")
-      .Bind(1, std::int64_t{job})
-      .Run();
   Statement(db, "UPDATE job_delivery SET status_text=?2 WHERE job=?1 AND status_text<>?2")
       .Bind(1, std::int64_t{job})
       .Bind(2, text)

@@ -19,6 +19,7 @@
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/packer.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -160,6 +161,7 @@ BOOL EndDoc(PrinterHandle& handle) {
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});
   s.Bind(3, std::int64_t{doc.pages}).Bind(4, static_cast<std::int64_t>(doc.size));
   if (!s.Run()) return Fail(platform::store::WriteFailure());
+  SignalQueueChange(handle.name);
   StartDespooler(handle.name);
   return TRUE;
 }
@@ -247,6 +249,8 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
     rows.push_back({static_cast<DWORD>(s.Int(0)), static_cast<DWORD>(s.Int(1)),
                     static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6), "",
                     s.Int(7)});
+  // A queue that could not be read is not an empty one.
+  if (s.failed()) return Fail(ERROR_READ_FAULT);
   for (Row& r : rows) r.status_text = platform::spooler::JobStatusText(r.id);
   BOOL ok = platform::spooler::PackInto(buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W),
                                         [&](auto& p) {
@@ -319,6 +323,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   Statement u(db->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1");
   u.Bind(1, std::int64_t{job_id}).Bind(2, std::int64_t{set}).Bind(3, std::int64_t{clear});
   if (!u.Run()) return Fail(platform::store::WriteFailure());
+  platform::spooler::SignalQueueChange(handle->name);
   // A resumed job may be all that is queued: the despooler skipped it.
   if (command == JOB_CONTROL_RESUME && queued) platform::spooler::StartDespooler(handle->name);
   return TRUE;

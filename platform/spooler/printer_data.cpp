@@ -12,6 +12,7 @@
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/printer_values.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 #include "platform/store/values.h"
@@ -82,7 +83,10 @@ DWORD Set(HANDLE printer, const Ch* value_name, DWORD type, const BYTE* data, DW
                 .BindBlob(4, value)
                 .Bind(5, NowMs())
                 .Run();
-  return ok && tx.Commit() ? ERROR_SUCCESS : platform::store::WriteFailure();
+  if (!ok || !tx.Commit()) return platform::store::WriteFailure();
+  // Who follows the queue shows the printer's state as it changes.
+  platform::spooler::SignalQueueChange(handle->name);
+  return ERROR_SUCCESS;
 }
 
 template <class Ch>

@@ -1,6 +1,7 @@
 // Pictures from PNG, JPEG and PDF files painted onto engine surfaces.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +46,41 @@ TEST(DrawImage, PicturesArriveScaledInSurfaceOrder) {
       EXPECT_NEAR(bm.Line(26)[4 * 60 + ch], c.right[ch], 24) << c.file << " page " << c.page;
       EXPECT_EQ(bm.Line(5)[4 * 20 + ch], 255) << "above the rectangle stays white";
       EXPECT_EQ(bm.Line(26)[4 * 76 + ch], 255) << "right of the rectangle stays white";
+    }
+  }
+}
+
+// Drawing straight onto a surface, either way up, gives the pixels of
+// painting the rendered picture there, byte for byte, and leaves the rest.
+TEST(DrawImage, DrawingOnTheSurfaceMatchesPaintingTheRenderedPicture) {
+  const struct {
+    const char* file;
+    int page;
+    RECTL rect;
+  } cases[] = {
+      {"red_blue_then_green.pdf", 0, {8, 10, 72, 42}},
+      {"red_blue_then_green.pdf", 1, {-6, 20, 70, 61}},  // past two edges
+      {"red_blue.jpg", 0, {3, 4, 67, 36}},
+  };
+  for (const auto& c : cases) {
+    for (const bool bottom_up : {false, true}) {
+      const FLONG flags = bottom_up ? 0 : BMF_TOPDOWN;
+      std::string error;
+      auto image = ImageSource::Open(kData + "/" + c.file, c.page, &error);
+      ASSERT_TRUE(image) << c.file << ": " << error;
+      Bitmap painted(80, 50, flags), drawn(80, 50, flags);
+      painted.FillWhite();
+      drawn.FillWhite();
+      {
+        platform::gdi::SurfaceCanvas canvas(*painted.obj);
+        auto picture = image->Render(c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        canvas.PaintPicture(picture.get(), c.rect);
+      }
+      ASSERT_TRUE(image->DrawOn(*drawn.obj, c.rect, &error)) << c.file << ": " << error;
+      for (int y = 0; y < 50; ++y) {
+        ASSERT_EQ(0, std::memcmp(painted.Line(y), drawn.Line(y), 80 * 4))
+            << c.file << " page " << c.page << (bottom_up ? " bottom-up" : "") << " line " << y;
+      }
     }
   }
 }
