@@ -25,7 +25,7 @@ void RunClean(const std::string& name) {
                               cleaning.CleanRemind() != toolbox::kRemindNever);
   if (!cleaning.SendCleanCommand()) {
     std::cerr << "orvane clean: cannot queue the cleaning command for \"" << printer_name
-              << "\": " << platform::ErrorText(GetLastError()) << "\n";
+              << "\": " << Reason(GetLastError()) << "\n";
     ExitWith(1);
   }
   std::cout << "Cleaning queued for \"" << printer_name

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/input_checks.h"
 #include "cli/spooler_access.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -34,6 +35,8 @@ void Save(const Args& args) {
   // record is checked first to say why nothing was written.
   if (!profile.GetDefaultDevmodeA(false))
     Fail("cannot read the settings of " + Quoted(name) + ": " + Reason(GetLastError()));
+  if (std::string problem = WritableFileProblem(file); !problem.empty())
+    Fail("cannot write " + file + ": " + problem);
   if (!profile.CreatePrinterProfile(file, false))
     Fail("cannot write " + file + ": the profile was not written");
   std::cout << "Saved the settings of " << Quoted(name) << " to " << file << "\n";

@@ -27,7 +27,6 @@ const std::string kPdf = kImages + "/red_blue_then_green.pdf";  // two pages
 class InputChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS, 1);
     const cli_test::Outcome install =
         RunOrvane({"install", "--printer", "Desk", "--port", "file:" + port_});
     ASSERT_EQ(install.status, 0) << install.err;

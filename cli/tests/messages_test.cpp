@@ -23,7 +23,6 @@ bool Matches(const std::string& actual, const std::string& expected) {
 
 class MessagesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS, 1); }
   testing_support::TempHome home_;
 };
 

@@ -44,6 +44,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 Outcome RunOrvane(std::vector<std::string> args, const std::string& cwd) {
+  // fontconfig keeps its configuration for the life of the program; a
+  // sanitizer build of the program must not count that as a leak, nor say
+  // so on the standard error the tests read.
+  ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS ":print_suppressions=0", 1);
   args.insert(args.begin(), testing_support::BuildDir() + "/bin/orvane");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -23,7 +23,6 @@ const std::string kIso2 = "track 2 holds at most 127 characters of 0-9 and : ; <
 std::string TrackCommand(char digit) { return std::string("\x1B\x00\x02m", 4) + digit; }
 
 TEST(TrackChecksTest, TextIsCheckedAgainstThePrintersTrackFormats) {
-  ::setenv("LSAN_OPTIONS", "suppressions=" PRINT_LSAN_SUPPRESSIONS, 1);
   testing_support::TempHome home;
   const std::string out = home.path() + "/card.prn";
   const struct {

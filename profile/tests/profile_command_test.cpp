@@ -114,7 +114,7 @@ TEST_F(ProfileCommand, LoadFailuresSayWhy) {
       {{"profile", "load", "--printer", printer_, dir_ + "/missing.prf"}, "no profile file"},
       {{"profile", "load", "--printer", printer_, bad}, "holds no settings record"},
       {{"profile", "load", "--printer", "No Such Printer", bad}, "no printer named"},
-      {{"profile", "save", "--printer", printer_, dir_ + "/no/dir/x.prf"}, "not written"},
+      {{"profile", "save", "--printer", printer_, dir_ + "/no/dir/x.prf"}, "no such directory"},
       {{"printer", "show", "--printer", "No Such Printer"}, "no printer named"},
   };
   for (const Case& c : cases) {
