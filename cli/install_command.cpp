@@ -4,6 +4,8 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/default_printer.h"
@@ -12,6 +14,7 @@
 #include "cli/messages.h"
 #include "cli/sim_manager.h"
 #include "cli/spooler_access.h"
+#include "common/printer/printer.h"
 #include "install/driver_setup.h"
 #include "install/install_lock.h"
 #include "install/installer.h"
@@ -57,6 +60,19 @@ std::string Outcome(const InstallArgs& a, const install::InstallReport& report) 
          (changed ? "" : "; nothing changed");
 }
 
+// The co-installer sets up the first printer of the driver the spooler
+// lists, whichever the device was: with another printer first it would put
+// the shipped profile over that printer's settings and leave this one as it
+// is. Empty when --new-device sets up this printer.
+std::string NewDeviceProblem(const std::string& printer) {
+  std::vector<std::string> printers;  // last listed first
+  CPrinter("").EnumPrinterNames(install::kDriverName, printers);
+  if (printers.empty() || printers.back() == printer) return {};
+  return "--new-device would set up \"" + printers.back() +
+         "\", the driver's first printer, not \"" + printer + "\": install \"" + printer +
+         "\" without --new-device";
+}
+
 void RunInstall(const InstallArgs& a) {
   const install::PackagePaths package = install::PathsFromRunningProgram();
   // The whole run, the set-up included, is one install at a time.
@@ -68,6 +84,9 @@ void RunInstall(const InstallArgs& a) {
   options.port = a.port == "sim" ? DefaultSimPort() : AbsolutePort(a.port);
   if (std::string problem = PrinterNameProblem(a.printer); !problem.empty()) Fail(problem, 2);
   if (std::string problem = PortProblem(options.port); !problem.empty()) Fail(problem, 2);
+  if (a.new_device) {
+    if (std::string problem = NewDeviceProblem(a.printer); !problem.empty()) Fail(problem, 2);
+  }
   // Without --port an existing printer stays where it is.
   options.move_existing = a.port_given;
   std::string error;
