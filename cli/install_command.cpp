@@ -53,9 +53,9 @@ std::string Outcome(const InstallArgs& a, const install::InstallReport& report) 
   if (!report.moved_from.empty())
     return "Moved " + printer + " from port " + report.moved_from + " to port " + report.port;
   if (report.setup_pending) return "Finished installing " + printer + " on port " + report.port;
-  // A --ribbon or --default given again still has its effect, said below
-  // or beside.
-  const bool changed = a.ribbon || report.made_default;
+  // A --ribbon, --default or --order-url given again still has its effect,
+  // said below or beside.
+  const bool changed = a.ribbon || report.made_default || !a.order_url.empty();
   return "Already installed " + printer + " on port " + report.port +
          (changed ? "" : "; nothing changed");
 }
@@ -102,6 +102,7 @@ void RunInstall(const InstallArgs& a) {
                                    install::InstallPrinter(package, options, &report, &error);
   if (!installed) InstallFailed(error);
   std::cout << Outcome(a, report) << (report.made_default ? " (default printer)" : "") << "\n";
+  if (!a.order_url.empty()) std::cout << "E-Order opens " << a.order_url << "\n";
   if (!report.setup_pending && !a.ribbon) return;
   const bool utility_ran = a.new_device && report.setup_pending;
   if (!SetUpInstalledPrinter(package, a.printer, utility_ran, a.ribbon) ||

@@ -188,6 +188,18 @@ TEST_F(InstallCommand, ANewDeviceBesideAnotherPrinterIsRefusedAndChangesNothing)
   EXPECT_TRUE(SetUpFinished("Lobby"));
 }
 
+TEST_F(InstallCommand, AnOrderAddressGivenAgainIsSaidToBeSet) {
+  ASSERT_EQ(Orvane({"install", "--printer", "Desk", "--port", Port("desk")}).status, 0);
+  const ProgramRun r =
+      Orvane({"install", "--printer", "Desk", "--order-url", "https://supplies.example/order"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("nothing changed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("E-Order opens https://supplies.example/order\n"), std::string::npos)
+      << r.output;
+  const ProgramRun same = Orvane({"install", "--printer", "Desk"});
+  EXPECT_NE(same.output.find("; nothing changed"), std::string::npos) << same.output;
+}
+
 TEST_F(InstallCommand, PrinterAddWorksWithItsOwnDefaultDriver) {
   ::setenv("ORVANE_HOME", home_.path().c_str(), 1);
   const ProgramRun r = Orvane({"printer", "add", "--printer", "Lobby", "--port", Port("lobby")});
