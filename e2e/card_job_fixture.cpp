@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "install/installer.h"
 #include "platform/base/errors.h"
+#include "platform/base/log.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
 
@@ -43,6 +46,11 @@ ChildProcess CardJobTest::StartPrint(int copies) {
                       {"print", "--printer", kPrinter, "--track2", "1234567890", "--copies",
                        std::to_string(copies), images + "/red_blue.png", images + "/red_blue.jpg"},
                       Path("print" + std::to_string(++runs_) + ".log"));
+}
+
+std::string CardJobTest::PrinterLog() {
+  std::ifstream in(platform::log::FilePath(kPrinter));
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string CardJobTest::Orvane() { return testing_support::BuildDir() + "/bin/orvane"; }

@@ -46,6 +46,8 @@ class CardJobTest : public ::testing::Test {
   // jobs queued until the test starts one itself.
   static void SpoolWorkerFromNowOn(const std::string& program);
   static std::string Orvane();
+  // The printer's log: what the despoolers and the monitor did.
+  static std::string PrinterLog();
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
 
   testing_support::TempHome home_;
