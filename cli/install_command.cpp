@@ -6,12 +6,17 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/default_printer.h"
+#include "cli/input_checks.h"
 #include "cli/install_setup.h"
+#include "cli/messages.h"
 #include "cli/sim_manager.h"
+#include "cli/spooler_access.h"
 #include "install/driver_setup.h"
 #include "install/install_lock.h"
 #include "install/installer.h"
 #include "install/order_url.h"
+#include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
 namespace cli {
@@ -60,7 +65,9 @@ void RunInstall(const InstallArgs& a) {
   install::InstallOptions options;
   options.printer_name = a.printer;
   options.make_default = a.make_default;
-  options.port = a.port == "sim" ? DefaultSimPort() : a.port;
+  options.port = a.port == "sim" ? DefaultSimPort() : AbsolutePort(a.port);
+  if (std::string problem = PrinterNameProblem(a.printer); !problem.empty()) Fail(problem, 2);
+  if (std::string problem = PortProblem(options.port); !problem.empty()) Fail(problem, 2);
   // Without --port an existing printer stays where it is.
   options.move_existing = a.port_given;
   std::string error;
@@ -86,9 +93,12 @@ void RunInstall(const InstallArgs& a) {
 }
 
 void RunUninstall(const std::string& printer) {
+  { OpenedPrinter exists(printer, PRINTER_ACCESS_USE); }  // says when there is no such printer
+  const bool was_default = DefaultPrinterName() == printer;
   std::string error;
   if (!install::UninstallPrinter(printer, &error)) Failed("uninstall", error);
   std::cout << "Removed printer \"" << printer << "\"\n";
+  HandOnDefault(was_default);
 }
 
 }  // namespace

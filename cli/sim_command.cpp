@@ -5,16 +5,12 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/sim_error_names.h"
 #include "cli/sim_manager.h"
 
 namespace cli {
 namespace {
-
-void Fail(const std::string& error) {
-  std::cerr << "orvane sim: " << error << "\n";
-  ExitWith(1);
-}
 
 void RunStart() {
   std::string error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/maintenance_status.h"
 #include "cli/spooler_access.h"
 #include "cli/status_report.h"
 #include "platform/base/errors.h"
@@ -70,10 +71,11 @@ std::string WhyNoAnswer(DWORD error) {
     case ERROR_INVALID_PARAMETER:
       // The monitor reports every failed exchange so.
       return "no answer it could read came back in time";
+    case ERROR_NOT_SUPPORTED: return "its port only takes data (nothing comes back from it)";
     case ERROR_FILE_NOT_FOUND:
       return "its port's language monitor does not report the printer's status (`orvane "
              "install` again brings an older installation up to date)";
-    default: return platform::ErrorText(error);
+    default: return Reason(error);
   }
 }
 
@@ -86,18 +88,23 @@ void NotAskedForJob(const platform::spooler::PortJobState& job, StatusReport& re
     report.reason = "not asked: " + id + " is waiting to print and has the port first";
   }
   if (job.status & JOB_STATUS_ERROR) {
-    report.reason += " (its last try to reach the printer failed)";
-    report.failed = true;
+    const std::string why = job.status_text.empty() ? "its last try failed" : job.status_text;
+    report.reason += " (" + why + ")";
+    report.failure = id + " cannot reach the printer: " + why;
   }
 }
 
 // Asks the status query; fills the error and the card count when the
 // printer answers.
-void AskStatus(const std::string& printer, StatusReport& report) {
+void AskStatus(const std::string& printer, const std::string& port, StatusReport& report) {
   auto answer = AskPrinter(printer, kStatusInfo);
+  // A job queued since the look before the question has the port now.
+  if (answer.error == ERROR_BUSY) {
+    if (auto job = platform::spooler::JobWantingPort(port)) return NotAskedForJob(*job, report);
+  }
   if (answer.error != ERROR_SUCCESS) {
     report.reason = "did not answer: " + WhyNoAnswer(answer.error);
-    report.failed = true;
+    report.failure = "the printer " + report.reason;
     return;
   }
   const std::string text = Text(answer.bytes);
@@ -105,7 +112,7 @@ void AskStatus(const std::string& printer, StatusReport& report) {
   auto error = Field(text, "Error");
   if (!code || !error) {
     report.reason = "did not answer: its status answer could not be read";
-    report.failed = true;
+    report.failure = "the printer " + report.reason;
     return;
   }
   report.answered = true;
@@ -121,7 +128,7 @@ StatusReport Collect(const std::string& printer_name, const std::string& port) {
   if (auto job = platform::spooler::JobWantingPort(port)) {
     NotAskedForJob(*job, report);
   } else {
-    AskStatus(printer_name, report);
+    AskStatus(printer_name, port, report);
   }
   for (int i = 0; i < kShownCount; ++i) {
     const auto s = static_cast<Shown>(i);
@@ -150,13 +157,15 @@ void Show(const std::string& name, bool json) {
   }
   const StatusReport report = Collect(printer_name, port);
   if (json) {
-    std::cout << StatusJson(report).dump() << "\n";
+    nlohmann::json object = StatusJson(report);
+    AddMaintenance(report, object);
+    std::cout << object.dump() << "\n";
   } else {
-    std::cout << StatusText(report);
+    std::cout << StatusText(report) << MaintenanceText(report);
   }
-  if (report.failed) {
+  if (!report.failure.empty()) {
     std::cout.flush();
-    std::cerr << "orvane status: the printer \"" << printer_name << "\" " << report.reason << "\n";
+    std::cerr << "orvane status: \"" << printer_name << "\": " << report.failure << "\n";
     ExitWith(1);
   }
 }

@@ -137,7 +137,8 @@ std::string StatusText(const StatusReport& report) {
     if (s == Shown::kDeviceError && !in_error) continue;
     out += std::string("  ") + kItems[i].words + ": " + Words(report, s) + "\n";
   }
-  if (report.failed) out += "  What failed: orvane log --printer \"" + report.printer + "\"\n";
+  if (!report.failure.empty())
+    out += "  What failed: orvane log --printer \"" + report.printer + "\"\n";
   return out;
 }
 

@@ -28,9 +28,10 @@ struct StatusReport {
   bool answered = false;  // the printer answered the status query now
   // Why it was not asked or did not answer; empty when it answered.
   std::string reason;
-  // The values shown are not the printer's word now and something failed
-  // (the port, the printer): the command ends non-zero and points to the log.
-  bool failed = false;
+  // What failed, when the values shown are not the printer's word now
+  // because the port or the printer failed: the command ends non-zero with
+  // it and points to the log. Empty otherwise.
+  std::string failure;
   ShownValue values[kShownCount];
   std::int64_t now_ms = 0;
 

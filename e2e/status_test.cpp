@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "cli/sim_error_names.h"
 #include "e2e/card_job_fixture.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
@@ -29,10 +31,11 @@ struct StatusRun {
 
 class StatusCommand : public CardJobTest {
  protected:
-  StatusRun Run(bool json) {
-    const std::string log = Path(json ? "status-json.log" : "status.log");
+  StatusRun Run(bool json, const std::string& log_name = "status",
+                const std::string& printer = kPrinter) {
+    const std::string log = Path(log_name + (json ? "-json.log" : ".log"));
     std::filesystem::remove(log);
-    std::vector<std::string> args = {"status", "--printer", kPrinter};
+    std::vector<std::string> args = {"status", "--printer", printer};
     if (json) args.push_back("--json");
     ChildProcess status(testing_support::BuildDir() + "/bin/orvane", args, log);
     StatusRun run;
@@ -88,10 +91,11 @@ TEST_F(StatusCommand, AnUnreachablePrinterIsSaidToBeSoWithTheTimeOfTheStoredValu
   sim_.reset();
   StatusRun words = Run(false);
   EXPECT_EQ(words.exit, 1);
-  for (const char* line : {"  Printer: did not answer: its port does not connect",
-                           "  Printer error: none (stored ", "  Cards printed: 7 (stored ",
-                           "  Serial number: unknown\n", "orvane log --printer \"Orvane\"",
-                           "orvane status: the printer \"Orvane\" did not answer"}) {
+  for (const char* line :
+       {"  Printer: did not answer: its port does not connect", "  Printer error: none (stored ",
+        "  Cards printed: 7 (stored ", "  Serial number: unknown\n",
+        "orvane log --printer \"Orvane\"",
+        "orvane status: \"Orvane\": the printer did not answer: its port does not connect"}) {
     EXPECT_NE(words.words.find(line), std::string::npos) << line << " in\n" << words.words;
   }
   EXPECT_EQ(words.words.find("Device error"), std::string::npos) << words.words;
@@ -108,43 +112,70 @@ TEST_F(StatusCommand, AnUnreachablePrinterIsSaidToBeSoWithTheTimeOfTheStoredValu
   EXPECT_TRUE(json.json["stored_at"]["CardCount"].is_string()) << json.words;
 }
 
-// Status reads in a loop, begun before the cards are queued, while several
-// cards print: every card prints once, the reads made while a job had the
-// port answered from the store and said so, and afterwards the printer is
-// asked again.
-TEST_F(StatusCommand, ALoopOfStatusReadsNeverKeepsQueuedCardsFromPrinting) {
+// A file takes the data stream and answers nothing: status says so at once
+// instead of waiting out the printer's answer times.
+TEST_F(StatusCommand, APortThatOnlyTakesDataIsSaidToBeSo) {
+  install::InstallOptions options;
+  options.printer_name = "To File";
+  options.port = "file:" + Path("card.prn");
+  std::string error;
+  ASSERT_TRUE(install::InstallPrinter(
+      install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &error))
+      << error;
+  StatusRun run = Run(true, "file", "To File");
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(run.json["answered"], false) << run.words;
+  EXPECT_NE(run.json.value("reason", "").find("its port only takes data"), std::string::npos)
+      << run.words;
+}
+
+// Two loops of status reads, begun before the cards are queued, while
+// several cards print: every card prints once, no read fails (the two
+// readers wait for each other), the reads made while a job had the port
+// answered from the store and said so, and once the queue is empty the
+// printer is asked again.
+TEST_F(StatusCommand, LoopsOfStatusReadsNeverKeepQueuedCardsFromPrinting) {
   constexpr int kCards = 4;
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0}, not_asked{0}, failed{0};
-  std::thread loop([&] {
+  std::mutex mu;
+  std::string failure;  // the last failed read's words
+  auto loop = [&](const std::string& name) {
     while (!stop) {
-      StatusRun run = Run(true);
+      StatusRun run = Run(true, name);
       if (run.json.value("answered", false)) {
         ++answered;
       } else if (run.json.value("reason", "").starts_with("not asked: job ")) {
         ++not_asked;
       } else {
         ++failed;
+        std::lock_guard<std::mutex> lock(mu);
+        failure = run.words;
       }
       ::usleep(20000);
     }
-  });
-  ASSERT_TRUE(WaitUntil([&] { return answered > 0; }, 60000));
+  };
+  std::thread first(loop, "first"), second(loop, "second");
+  const bool asked_before = WaitUntil([&] { return answered > 1; }, 60000);
   std::vector<ChildProcess> prints;
   for (int i = 0; i < kCards; ++i) prints.push_back(StartPrint());
   const bool queued = WaitQueued(kCards);
   ChildProcess worker = StartWorker();
   const int code = worker.Wait(kCards * kJobMs);
-  const bool asked_again = WaitUntil([&] { return answered > 1 && not_asked > 0; }, 60000);
+  const int answered_while_queued = answered;
+  const bool asked_after = WaitUntil([&] { return answered > answered_while_queued; }, 60000);
   stop = true;
-  loop.join();
+  first.join();
+  second.join();
+  EXPECT_TRUE(asked_before);
   ASSERT_TRUE(queued);
   EXPECT_EQ(code, 0) << worker.Log();
   EXPECT_EQ(Queue().jobs, 0);
   EXPECT_EQ(sim_->CardFiles(), kCards) << "a card was lost or printed twice";
   EXPECT_EQ(sim_->CardCount(), kCards);
-  EXPECT_TRUE(asked_again) << answered << " answered, " << not_asked << " not asked";
-  EXPECT_EQ(failed, 0);
+  EXPECT_GT(not_asked, 0);
+  EXPECT_TRUE(asked_after);
+  EXPECT_EQ(failed, 0) << answered << " answered, " << not_asked << " not asked; " << failure;
   // How each `orvane print` reports a try that found the port taken is the
   // job follower's business; here it only has to end.
   for (ChildProcess& print : prints) EXPECT_NE(print.Wait(code == 0 ? kJobMs : 1), -1);

@@ -6,6 +6,7 @@
 
 #include "common/values/values.h"
 #include "install/install_lock.h"
+#include "platform/base/error_reason.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
@@ -23,7 +24,7 @@ using platform::ToWide;
 bool Refused(std::string* error, const std::string& what) {
   if (error) {
     DWORD code = GetLastError();
-    *error = what + ": " + platform::ErrorText(code) + " (error " + std::to_string(code) + ")";
+    *error = what + ": " + platform::ErrorReason(code);
   }
   return false;
 }

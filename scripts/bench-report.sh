@@ -77,6 +77,50 @@ def counter_median(reps, key):
     return statistics.median(r[key] for r in reps if key in r)
 
 
+def targets(w, to_file, peers):
+    """The figures the work is held to, each beside its target."""
+    def med(reps, key):
+        return median(reps[key]) if reps.get(key) else None
+
+    rows = []
+    png = med(to_file, "BM_OrvaneToFile/png/real_time")
+    rows.append(("`orvane print --to-file` of the badge PNG", "at most 10 ms",
+                 png, "%.1f ms", png is not None and png <= 10))
+    pdf, ppm = med(to_file, "BM_OrvaneToFile/pdf/real_time"), med(to_file, "BM_Pdftoppm/real_time")
+    ratio = pdf / ppm if pdf and ppm else None
+    rows.append(("the badge PDF against `pdftoppm -r 300`", "at most 0.5x",
+                 ratio, "%.2fx", ratio is not None and ratio <= 0.5))
+    peaks = [counter_median(r, "peak MB") for k, r in to_file.items()
+             if k.startswith("BM_OrvaneToFile") and r and "peak MB" in r[0]]
+    peak = max(peaks) if peaks else None
+    rows.append(("peak memory of a card to a file", "under 25 MB",
+                 peak, "%.1f MB", peak is not None and peak < 25))
+    start, floor = med(to_file, "BM_StartOrvane/real_time"), med(to_file, "BM_StartTrue/real_time")
+    own = start - floor if start is not None and floor is not None else None
+    rows.append(("`orvane`'s own start (less `/bin/true`)", "under 3 ms",
+                 own, "%.2f ms", own is not None and own < 3))
+    diffusion = med(peers, "BM_Ours/diffusion/card:0")
+    rate = 1e6 / diffusion if diffusion else None
+    rows.append(("error diffusion, realistic card", "at least 800 sides/s",
+                 rate, "%.0f sides/s", rate is not None and rate >= 800))
+    read = med(peers, "BM_Read")
+    for label, key in [("threshold matrix", "BM_Ours/matrix/card:1"), ("dye-sub", "BM_Ours/dyesub/card:1")]:
+        t = med(peers, key)
+        x = t / read if t and read else None
+        rows.append(("%s, fully inked card, against a plain read" % label, "within 3x",
+                     x, "%.1fx", x is not None and x <= 3))
+    w("## Targets")
+    w("")
+    w("Medians of this run; the load above says how busy the machine was.")
+    w("")
+    w("| Figure | target | this run | met |")
+    w("|---|---|---:|---|")
+    for label, target, value, fmt, met in rows:
+        shown = fmt % value if value is not None else "not measured"
+        w("| %s | %s | %s | %s |" % (label, target, shown, "yes" if met else "no"))
+    w("")
+
+
 def main():
     folder = sys.argv[1]
     to_file = load(folder, "bench_to_file")
@@ -105,6 +149,7 @@ def main():
             w("| Load average %s (1, 5, 15 min) | %s |" % (" ".join(words[:-3]), " ".join(words[-3:])))
     w("")
 
+    targets(w, to_file, peers)
     w("## A card to a file")
     w("")
     w("Whole processes, each with an empty state folder (so `orvane print --to-file` "

@@ -14,6 +14,21 @@ std::string BaseName(const std::string& dir, int number) {
   return dir + name;
 }
 
+// The lowest head dot with ink on any line of the panel, or -1: where the
+// printed image starts across the card, so a line shift shows. Dot x is the
+// low nibble of byte x below 384, the high nibble of byte x - 384 above.
+int FirstInkedDot(const Panel& panel) {
+  int first = -1;
+  for (const LineRecord& r : panel.records) {
+    for (std::size_t i = 0; i < r.dots.size(); ++i) {
+      const int low = static_cast<int>(i), high = static_cast<int>(i + r.dots.size());
+      if ((r.dots[i] & 0x0F) && (first < 0 || low < first)) first = low;
+      if ((r.dots[i] & 0xF0) && (first < 0 || high < first)) first = high;
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 nlohmann::json CardJson(const Card& card, int number, int copy) {
@@ -23,7 +38,8 @@ nlohmann::json CardJson(const Card& card, int number, int copy) {
                       {"panel", std::string(1, p.kind)},
                       {"heat", p.heat},
                       {"offset", p.offset},
-                      {"lines", p.Lines()}});
+                      {"lines", p.Lines()},
+                      {"first_dot", FirstInkedDot(p)}});
   }
   nlohmann::json tracks = nlohmann::json::array();
   for (const DecodedTrack& t : card.tracks) {

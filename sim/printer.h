@@ -89,6 +89,7 @@ class Printer final : public StreamSink {
   void Answer(std::string text);
   void Cancel();
   bool StartNextCard();
+  void RunPendingCleanings();
   void FinishPrinting();
   void Save();
   int CopyNumber(const Card& card);
@@ -104,6 +105,7 @@ class Printer final : public StreamSink {
   int error_ = 0;
   std::string last_problem_;
   int cards_cut_off_ = 0;
+  int cleanings_pending_ = 0;  // received cleaning commands waiting for the cards before them
   std::vector<DecodedTrack> last_tracks_;
   std::string last_card_key_;
   int last_copy_ = 0;

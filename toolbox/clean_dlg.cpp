@@ -24,6 +24,11 @@ QPixmap CleaningPicture(QSize size) {
   p.drawRoundedRect(body, 6, 6);
   p.setBrush(Qt::black);
   p.drawRect(QRectF(body.left() - 2, h * 0.46, 6, h * 0.1));
+  p.setPen(Qt::darkGray);
+  p.drawText(body.adjusted(12, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop,
+             QStringLiteral("Front Cover closed"));
+  p.drawText(QRectF(body.left() + 12, h * 0.44, body.width() - 20, h * 0.14),
+             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Single Feed Slot"));
   // The cleaning card, its backing peeled off, and the way it goes.
   p.setBrush(QColor(255, 255, 255));
   p.setPen(QPen(QColor(30, 90, 170), 2));
@@ -68,14 +73,7 @@ void CCleanDlg::OnCommand(int id) {
 
 void CCleanDlg::Clean() {
   enable_reminder_ = IsChecked(toolbox::IDC_ENABLE_REMINDER) ? 1 : 0;
-  {
-    // Both bases are taken again at the next check.
-    auto lock = profile_.Lock();
-    profile_.WriteInt(printer_name_, toolbox::kCleanRemind,
-                      enable_reminder_ ? toolbox::kRemindWhenDue : toolbox::kRemindNever);
-    profile_.WriteString(printer_name_, toolbox::kCleanCount, "0");
-    profile_.WriteString(printer_name_, toolbox::kRemindCount, "0");
-  }
+  toolbox::ResetCleaningState(profile_, printer_name_, enable_reminder_ != 0);
   CPrinter printer(printer_name_);
   toolbox::CCleaning cleaning(printer, profile_);
   EndDialog(cleaning.SendCleanCommand() ? platform::ui::kIdOk : toolbox::kResultNoPrinter);

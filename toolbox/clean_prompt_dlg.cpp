@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "common/printer/printer.h"
+#include "platform/base/log.h"
 #include "toolbox/clean_dlg.h"
 #include "toolbox/cleaning.h"
 #include "toolbox/resources.h"
@@ -35,6 +36,7 @@ void CCleanPromptDlg::OnInitDialog() {
     return;
   }
   const int remind = cleaning.CleanRemind();
+  platform::log::Info(printer_name_, 0, "toolbox: cleaning reminder shown");
   choice_ = remind == toolbox::kRemindWhenDue ? 0 : 1;
   SetCheck(toolbox::IDC_CLEAN_NOW, choice_ == 0);
   SetCheck(toolbox::IDC_REMIND_ME, choice_ == 1);

@@ -15,6 +15,23 @@ std::uint32_t Difference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void ResetCleaningState(ToolboxProfile& profile, const std::string& printer_name,
+                        bool enable_reminder) {
+  auto lock = profile.Lock();
+  profile.WriteInt(printer_name, kCleanRemind, enable_reminder ? kRemindWhenDue : kRemindNever);
+  profile.WriteString(printer_name, kCleanCount, "0");
+  profile.WriteString(printer_name, kRemindCount, "0");
+}
+
+std::optional<std::uint32_t> CardsSinceTakenBase(const ToolboxProfile& profile,
+                                                 const std::string& printer_name,
+                                                 const std::string& entry,
+                                                 const std::string& card_count) {
+  const std::string base = profile.GetString(printer_name, entry, "0");
+  if (base == "0") return std::nullopt;
+  return Difference(card_count, base);
+}
+
 std::uint32_t ReminderDelay(int clean_remind) {
   switch (clean_remind) {
     case 1: return 9;
@@ -49,15 +66,6 @@ std::uint32_t CCleaning::CardsSince(const std::string& entry) {
     return 0;
   }
   return Difference(count, base);
-}
-
-bool CCleaning::PeekCardsSince(const std::string& entry, std::uint32_t* cards) {
-  std::string count;
-  if (!ReadCardCount(count)) return false;
-  std::string base = profile_.GetString(printer_.PrinterName(), entry, "0");
-  if (base == "0") return false;
-  *cards = Difference(count, base);
-  return true;
 }
 
 int CCleaning::CleanRemind() const {

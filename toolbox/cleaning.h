@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/printer/printer.h"
@@ -25,6 +26,19 @@ inline constexpr char kRemindCount[] = "RemindCount";
 inline constexpr int kRemindNever = 0;
 inline constexpr int kRemindWhenDue = 4;
 inline constexpr std::uint32_t kNeverDue = 0xFFFFFFFFu;
+
+// After a cleaning: the reminder mode from the Enable Reminder choice (4 or
+// 0), and both bases "0" so the next check takes them again. Under the
+// profile's lock.
+void ResetCleaningState(ToolboxProfile& profile, const std::string& printer_name,
+                        bool enable_reminder);
+
+// The cards since a base for a card count already read, without changing
+// the profile (for `orvane status`); none while the base is not taken yet.
+std::optional<std::uint32_t> CardsSinceTakenBase(const ToolboxProfile& profile,
+                                                 const std::string& printer_name,
+                                                 const std::string& entry,
+                                                 const std::string& card_count);
 
 // Cards printed since the reminder base before the reminder is due.
 std::uint32_t ReminderDelay(int clean_remind);
@@ -43,11 +57,6 @@ class CCleaning {
   int CleanRemind() const;
   // Queues the cleaning command as one raw job; true when it was queued.
   bool SendCleanCommand();
-
-  // What the printer's data says without changing the profile: the cards
-  // since a base, or none when the base is not taken yet or the count
-  // cannot be read (for `orvane status`).
-  bool PeekCardsSince(const std::string& entry, std::uint32_t* cards);
 
   CPrinter& printer() { return printer_; }
   ToolboxProfile& profile() { return profile_; }

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "platform/base/errors.h"
+#include "platform/base/log.h"
 #include "platform/store/registry.h"
 #include "toolbox/decimal_text.h"
 #include "toolbox/resources.h"
@@ -52,7 +53,11 @@ bool IsLowRibbonDue(CRibbonInfo& ribbon, ToolboxProfile& profile) {
   } else {
     due = step > 0 && percent % step == 0;
   }
-  if (due) profile.WriteInt(ribbon.PrinterName(), kLowRibbon, percent);
+  if (due) {
+    profile.WriteInt(ribbon.PrinterName(), kLowRibbon, percent);
+    platform::log::Info(ribbon.PrinterName(), 0,
+                        "toolbox: low-ribbon notice at " + std::to_string(percent) + " %");
+  }
   return due;
 }
 

@@ -88,7 +88,8 @@ const ui::DialogTemplate& CleanPromptTemplate() {
           {ControlClass::kStatic, -1, "What would you like to do?", 20, 32, 180, 10},
           {ControlClass::kRadioButton, IDC_CLEAN_NOW, "Clean Now", 30, 50, 150, 10, ui::kGroup},
           {ControlClass::kRadioButton, IDC_REMIND_ME, "Remind Me ", 30, 70, 150, 10},
-          {ControlClass::kComboBox, IDC_REMIND_DELAY, "", 44, 86, 110, 60},
+          // The closed field; the list drops below it.
+          {ControlClass::kComboBox, IDC_REMIND_DELAY, "", 44, 86, 110, 14},
           {ControlClass::kButton, ui::kIdOk, "OK", 82, 145, 50, 14, ui::kDefaultButton},
       }};
   return kTemplate;

@@ -87,7 +87,15 @@ CSettingEdit::CSettingEdit(int row, const CPrinterSetting& setting, const QStrin
 }
 
 void CSettingEdit::Step(int delta) {
-  position_ = std::clamp(position_ + delta, minimum_, std::max(minimum_, maximum_));
+  // The position follows what the field holds now, as the field's buddy
+  // control reads it before each step.
+  const toolbox::DecimalPrefix typed = toolbox::ReadDecimal(text().toStdString());
+  const int top = std::max(minimum_, maximum_);
+  if (typed.used > 0) {
+    position_ =
+        static_cast<int>(std::clamp<long long>(typed.value, minimum_, static_cast<long long>(top)));
+  }
+  position_ = std::clamp(position_ + delta, minimum_, top);
   setText(QString::number(position_));
 }
 
@@ -189,7 +197,9 @@ void CSettingsList::SetCurrentText(int row, const std::string& text) {
 }
 
 void CSettingsList::SizeColumns() {
-  const int width = view_->viewport()->width();
+  // The client width, known before the list is first shown: its inside
+  // less the scroll bar that its rows will need.
+  const int width = view_->contentsRect().width() - view_->verticalScrollBar()->sizeHint().width();
   view_->setColumnWidth(kNameColumn, width / 2);
   view_->setColumnWidth(kDefaultColumn, width / 4);
   view_->setColumnWidth(kCurrentColumn, width / 4);

@@ -1,31 +1,24 @@
 // `orvane print` run as users run it: the built program, a fresh state
 // directory with no printer, the real driver, and the stream it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/batch_progress.h"
+#include "cli/tests/orvane_run.h"
 #include "e2e/child_process.h"
 #include "e2e/sim_process.h"
 #include "platform/base/byte_order.h"
 #include "testing/temp_home.h"
 
-extern char** environ;
-
 namespace {
 
 const std::string kImages = PRINT_TESTDATA;
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using cli_test::Outcome;
+using cli_test::ReadFile;
 
 class PrintCommandTest : public ::testing::Test {
  protected:
@@ -37,33 +30,8 @@ class PrintCommandTest : public ::testing::Test {
     args.insert(args.begin(), "print");
     return Orvane(std::move(args));
   }
-  Outcome Orvane(std::vector<std::string> args) {
-    args.insert(args.begin(), testing_support::BuildDir() + "/bin/orvane");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string err_file = home_.path() + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      ::waitpid(pid, &wstatus, 0);
-      run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = Read(err_file);
-    return run;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Outcome Orvane(std::vector<std::string> args) { return cli_test::RunOrvane(std::move(args)); }
+  static std::string Read(const std::string& path) { return ReadFile(path); }
   // Whether the bytes are nothing but whole blocks: "\x1B_00", a big-endian
   // length, that many bytes. Returns the number of blocks, 0 if not.
   static int Blocks(const std::string& stream) {

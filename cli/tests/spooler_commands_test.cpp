@@ -1,39 +1,25 @@
 // The printer, data, jobs, cancel, spool-worker and status commands run as
 // users run them: the built program against a fresh state directory holding
 // a driver whose port carries the test language monitor over a file port.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/tests/orvane_run.h"
 #include "platform/base/text.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/spooler.h"
 #include "testing/temp_home.h"
 
-extern char** environ;
-
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_test::ReadFile;
+using Result = cli_test::Outcome;
 
 class SpoolerCommandsTest : public ::testing::Test {
  protected:
@@ -49,33 +35,13 @@ class SpoolerCommandsTest : public ::testing::Test {
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&d)));
   }
 
-  Result Orvane(std::vector<std::string> args) {
-    args.insert(args.begin(), testing_support::BuildDir() + "/bin/orvane");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = home_.path() + "/stdout", err = home_.path() + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Result run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      ::waitpid(pid, &wstatus, 0);
-      run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    return run;
-  }
+  Result Orvane(std::vector<std::string> args) { return cli_test::RunOrvane(std::move(args)); }
 
   // Adds the printer "Desk" on a file port; returns the port's file.
   std::string AddDesk() {
     std::string file = home_.path() + "/port.out";
-    Result r = Orvane({"printer", "add", "Desk", "--port", "file:" + file, "--driver", "Orvane"});
+    Result r = Orvane(
+        {"printer", "add", "--printer", "Desk", "--port", "file:" + file, "--driver", "Orvane"});
     EXPECT_EQ(r.status, 0) << r.err;
     return file;
   }
@@ -108,27 +74,34 @@ TEST_F(SpoolerCommandsTest, PrintersAreAddedListedAndRemoved) {
 
   struct Case {
     std::vector<std::string> args;
+    int status;
     std::string err;
   };
   const Case errors[] = {
-      {{"printer", "add", "Other", "--port", "file:/tmp/x", "--driver", "Nope"},
-       "orvane: the driver \"Nope\" is not installed\n"},
-      {{"printer", "add", "Desk", "--port", "file:/tmp/x"},
-       "orvane: a printer named \"Desk\" exists\n"},
-      {{"printer", "add", "Other", "--port", "lpt1"},
-       "orvane: \"lpt1\" is no port: use usb:DEVICE, socket:HOST:PORT, file:PATH or sim:SOCKET\n"},
-      {{"printer", "remove", "Nobody"}, "orvane: no printer named \"Nobody\"\n"},
+      {{"printer", "add", "--printer", "Other", "--port", "file:/tmp/x", "--driver", "Nope"},
+       1,
+       "orvane printer add: the driver \"Nope\" is not installed\n"},
+      {{"printer", "add", "--printer", "Desk", "--port", "file:/tmp/x"},
+       1,
+       "orvane printer add: a printer named \"Desk\" exists\n"},
+      {{"printer", "add", "--printer", "Other", "--port", "lpt1"},
+       2,
+       "orvane printer add: \"lpt1\" is no port: use usb:DEVICE, socket:HOST:PORT, file:PATH or "
+       "sim:SOCKET\n"},
+      {{"printer", "remove", "--printer", "Nobody"},
+       1,
+       "orvane printer remove: no printer named \"Nobody\"\n"},
   };
   for (const auto& c : errors) {
     Result r = Orvane(c.args);
-    EXPECT_EQ(r.status, 1) << c.args[1];
+    EXPECT_EQ(r.status, c.status) << c.args[1];
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_FALSE(platform::spooler::FindPort("file:/tmp/x")) << "a refused add leaves no port";
-  ASSERT_EQ(Orvane({"printer", "remove", "Desk"}).status, 0);
+  ASSERT_EQ(Orvane({"printer", "remove", "--printer", "Desk"}).status, 0);
   list = Orvane({"printer", "list"});
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.out, "no printers\n");
 }
 
 TEST_F(SpoolerCommandsTest, DataValues) {
@@ -139,26 +112,34 @@ TEST_F(SpoolerCommandsTest, DataValues) {
     std::string out, err;
   };
   const Step steps[] = {
-      {{"data", "set", "Desk", "PrinterError", "43"}, 0, "", ""},
-      {{"data", "get", "Desk", "printererror"}, 0, "43\n", ""},
-      {{"data", "get", "Desk", "PrinterError", "--hex"}, 0, "34 33 00\n", ""},
-      {{"data", "get", "Desk", "RibbonInfo"}, 0, "answer:RibbonInfo\n", ""},  // asks the monitor
-      {{"data", "set", "Desk", "Password", "hunter2"}, 0, "", ""},
-      {{"data", "get", "Desk", "password"}, 0, "(set; not shown)\n", ""},  // a secret
-      {{"data", "get", "Desk", "Password", "--hex"}, 0, "(set; not shown)\n", ""},
-      {{"data", "delete", "Desk", "PrinterError"}, 0, "", ""},
-      {{"data", "get", "Desk", "PrinterError"},
+      {{"data", "set", "--printer", "Desk", "PrinterError", "43"},
+       0,
+       "Stored \"PrinterError\" for \"Desk\"\n",
+       ""},
+      {{"data", "get", "--printer", "Desk", "printererror"}, 0, "43\n", ""},
+      {{"data", "get", "PrinterError", "--hex"}, 0, "34 33 00\n", ""},  // the default printer
+      {{"data", "get", "RibbonInfo"}, 0, "answer:RibbonInfo\n", ""},    // asks the monitor
+      {{"data", "set", "Password", "hunter2"}, 0, "Stored \"Password\" for \"Desk\"\n", ""},
+      {{"data", "get", "password"}, 0, "(set; not shown)\n", ""},  // a secret
+      {{"data", "get", "Password", "--hex"}, 0, "(set; not shown)\n", ""},
+      {{"data", "delete", "PrinterError"}, 0, "Deleted \"PrinterError\" of \"Desk\"\n", ""},
+      {{"data", "get", "PrinterError"},
        1,
        "",
-       "orvane: \"Desk\" has no value \"PrinterError\"\n"},
-      {{"data", "delete", "Desk", "PrinterError"},
+       "orvane data get: \"Desk\" has no value \"PrinterError\"\n"},
+      {{"data", "delete", "--printer", "Desk", "PrinterError"},
        1,
        "",
-       "orvane: \"Desk\" has no value \"PrinterError\"\n"},
-      {{"data", "get", "Nobody", "PrinterError"}, 1, "", "orvane: no printer named \"Nobody\"\n"},
+       "orvane data delete: \"Desk\" has no value \"PrinterError\"\n"},
+      {{"data", "get", "--printer", "Nobody", "PrinterError"},
+       1,
+       "",
+       "orvane data get: no printer named \"Nobody\"\n"},
   };
   for (const auto& s : steps) {
-    SCOPED_TRACE(s.args[1] + " " + s.args[3]);
+    std::string line;
+    for (const auto& a : s.args) line += a + " ";
+    SCOPED_TRACE(line);
     Result r = Orvane(s.args);
     EXPECT_EQ(r.status, s.status);
     EXPECT_EQ(r.out, s.out);
@@ -176,15 +157,16 @@ TEST_F(SpoolerCommandsTest, JobsAreListedCancelledAndSentByTheWorker) {
                           "\tqueued\t1 page\tCard\n");
   Result cancel = Orvane({"cancel", "--printer", "Desk"});
   ASSERT_EQ(cancel.status, 0) << cancel.err;
-  EXPECT_EQ(cancel.out, "cancelled job " + std::to_string(first) + "\n");
+  EXPECT_EQ(cancel.out, "Cancelled job " + std::to_string(first) + " on \"Desk\"\n");
   Result worker = Orvane({"spool-worker", "Desk"});
   ASSERT_EQ(worker.status, 0) << worker.err;
   EXPECT_EQ(ReadFile(file), std::string(2500, 's'));
-  EXPECT_EQ(Orvane({"jobs", "--printer", "Desk"}).out, "");
+  EXPECT_EQ(Orvane({"jobs", "--printer", "Desk"}).out, "no jobs\n");
   Result none = Orvane({"cancel"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err, "orvane: \"Desk\" has no jobs\n");
-  EXPECT_EQ(Orvane({"cancel", "--printer", "Desk", "77"}).err, "orvane: \"Desk\" has no job 77\n");
+  EXPECT_EQ(none.err, "orvane cancel: \"Desk\" has no jobs\n");
+  EXPECT_EQ(Orvane({"cancel", "--printer", "Desk", "77"}).err,
+            "orvane cancel: \"Desk\" has no job 77\n");
 }
 
 // What the monitor answers, what is stored, and what `orvane status` makes
@@ -255,9 +237,9 @@ TEST_F(SpoolerCommandsTest, StatusSaysWhetherThePrinterAnsweredAndWhatItSaid) {
     SCOPED_TRACE(c.name);
     std::ofstream(answers + "/StatusInfo") << c.status_answer;
     for (const char* value : {"PrinterError", "DeviceError", "CardCount"})
-      Orvane({"data", "delete", "Desk", value});
+      Orvane({"data", "delete", "--printer", "Desk", value});
     for (const auto& [value, text] : c.stored)
-      ASSERT_EQ(Orvane({"data", "set", "Desk", value, text}).status, 0);
+      ASSERT_EQ(Orvane({"data", "set", "--printer", "Desk", value, text}).status, 0);
 
     Result words = Orvane({"status", "--printer", "Desk"});
     EXPECT_EQ(words.status, c.exit) << words.err;

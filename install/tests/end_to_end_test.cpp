@@ -128,7 +128,7 @@ TEST_P(EndToEnd, InstallDetectsTheRibbonAndEachDocumentStartsTheMonitorAndRemind
   ASSERT_EQ(install.status, 0) << install.output;
   EXPECT_NE(install.output.find("Ribbon set to KO - Premium Resin/Overlay"), std::string::npos)
       << install.output;
-  ProgramRun show = Orvane({"printer", "show", "Orvane"});
+  ProgramRun show = Orvane({"printer", "show", "--printer", "Orvane"});
   EXPECT_NE(show.output.find("\nribbonType = 4\n"), std::string::npos) << show.output;
   EXPECT_EQ(ProfileRibbon(home_.path() + "/profiles/Orvane.prf"), 4) << "the profile is rewritten";
 

@@ -169,12 +169,13 @@ TEST_F(InstallCommand, ARunOnAnotherPortMovesThePrinterAndSaysSo) {
 
 TEST_F(InstallCommand, PrinterAddWorksWithItsOwnDefaultDriver) {
   ::setenv("ORVANE_HOME", home_.path().c_str(), 1);
-  const ProgramRun r = Orvane({"printer", "add", "Lobby", "--port", Port("lobby")});
+  const ProgramRun r = Orvane({"printer", "add", "--printer", "Lobby", "--port", Port("lobby")});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(PortOf("Lobby"), Port("lobby"));
   EXPECT_TRUE(HasValue("Lobby", "FormsCountSize")) << "no card list";
   EXPECT_TRUE(SetUpFinished("Lobby"));
-  const ProgramRun again = Orvane({"printer", "add", "Lobby", "--port", Port("lobby")});
+  const ProgramRun again =
+      Orvane({"printer", "add", "--printer", "Lobby", "--port", Port("lobby")});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.output.find("exists"), std::string::npos) << again.output;
 }

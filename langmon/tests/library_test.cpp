@@ -166,7 +166,7 @@ TEST_F(Library, QueriesTheDeviceModelThroughTheSimPort) {
       {u"StatusInfo",
        "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=42;PrinterError=1;PrinterStatus=-1;"},
       {u"RibbonInfo",
-       "PartNumber=OR-KO500;OEMPartNumber=0;Grade=Premium;Type=5;Material=Resin/Overlay;"
+       "PartNumber=OR-KO500;OEMPartNumber=TV-800017-05;Grade=Premium;Type=5;Material=Resin/Overlay;"
        "PercentRemaining=85;"},
       {u"ConfigInfo", "MagModule=1;FlipperModule=1;"},
       {u"VersionInfo", "Firmware=2.1.4;"},

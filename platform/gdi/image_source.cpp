@@ -213,17 +213,25 @@ std::unique_ptr<ImageSource> OpenPdf(const std::string& path, int page, std::str
 
 }  // namespace
 
-std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page,
-                                               std::string* error) {
+ImageKind ImageFileKind(const std::string& path) {
   std::array<char, 4> magic{};
   std::ifstream in(path, std::ios::binary);
-  if (!in || !in.read(magic.data(), magic.size())) {
-    *error = "cannot read " + path;
-    return nullptr;
+  if (!in || !in.read(magic.data(), magic.size())) return ImageKind::Unreadable;
+  if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return ImageKind::Png;
+  if (std::memcmp(magic.data(), "%PDF", 4) == 0) return ImageKind::Pdf;
+  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) return ImageKind::Jpeg;
+  return ImageKind::Unknown;
+}
+
+std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page,
+                                               std::string* error) {
+  switch (ImageFileKind(path)) {
+    case ImageKind::Png: return OpenPng(path, error);
+    case ImageKind::Pdf: return OpenPdf(path, page, error);
+    case ImageKind::Jpeg: return OpenJpeg(path, error);
+    case ImageKind::Unreadable: *error = "cannot read " + path; return nullptr;
+    case ImageKind::Unknown: break;
   }
-  if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return OpenPng(path, error);
-  if (std::memcmp(magic.data(), "%PDF", 4) == 0) return OpenPdf(path, page, error);
-  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) return OpenJpeg(path, error);
   *error = path + ": not a PNG, JPEG or PDF file";
   return nullptr;
 }

@@ -3,6 +3,7 @@
 // pages (rendered at the size they are drawn, by the vector plugin).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,11 @@ struct PictureFree {
 };
 // A rendered picture: a cairo image surface.
 using Picture = std::unique_ptr<_cairo_surface, PictureFree>;
+
+enum class ImageKind : std::uint8_t { Unreadable, Unknown, Png, Jpeg, Pdf };
+
+// What a file holds, by its first bytes, as Open recognises it.
+ImageKind ImageFileKind(const std::string& path);
 
 class ImageSource {
  public:

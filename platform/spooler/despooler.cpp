@@ -118,7 +118,7 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
       gone = true;
       break;
     }
-    auto port = PortSession::Open(printer->name, printer->port);
+    auto port = PortSession::Open(printer->name, printer->port, kJobPortWaitMs);
     if (!port) {
       Waiting(printer_name, job.id, PortProblem(GetLastError()));
       backoff.Wait();

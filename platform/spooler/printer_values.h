@@ -28,7 +28,8 @@ std::optional<StoredValue> ReadStoredValue(const std::string& printer, const std
 struct PortJobState {
   DWORD job_id = 0;
   std::string printer;
-  DWORD status = 0;  // JOB_STATUS_*
+  DWORD status = 0;         // JOB_STATUS_*
+  std::string status_text;  // why it waits, when the despooler said
 };
 std::optional<PortJobState> JobWantingPort(const std::string& port_name);
 

@@ -213,14 +213,15 @@ bool Connection::Open() {
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
     return Fail("the database " + path_ + " stays locked by another process");
   // A file that stays out of WAL mode could not be written.
-  if (rc == SQLITE_ROW && mode != "wal") return Unusable(SQLITE_READONLY);
+  if (rc == SQLITE_ROW && mode != "wal")
+    return Unusable(SQLITE_READONLY, "it stays in " + mode + " journal mode");
   if (rc != SQLITE_ROW) return Unusable(sqlite3_extended_errcode(db_));
   Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
 }
 
-bool Connection::Unusable(int code) {
-  const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+bool Connection::Unusable(int code, std::string message) {
+  if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
   sqlite3_close_v2(db_);
   db_ = nullptr;

@@ -79,9 +79,10 @@ class Connection {
   bool Open();
   bool EnsureSchema();
   bool Fail(const std::string& what);
-  // The open failed at code: says why, and opens read-only where the data
-  // is whole and only the disk is in the way.
-  bool Unusable(int code);
+  // The open failed at code (SQLite's text for it unless message says
+  // more): says why, and opens read-only where the data is whole and only
+  // the disk is in the way.
+  bool Unusable(int code, std::string message = {});
 
   std::string dir_;
   std::string path_;
@@ -93,8 +94,10 @@ class Connection {
 
 // The calling thread's connection to the current state directory
 // (platform::StateDirectory(), created on first use). Each thread keeps its
-// own connection, reopened when the state directory changes. Null when the
-// database cannot be opened: the last error is set and Problem() says why.
+// own connection, reopened when the state directory changes; a read-only
+// one (the disk could not be written) is tried again as writable every few
+// seconds. Null when the database cannot be opened: the last error is set
+// and Problem() says why.
 Connection* Db();
 // The reason the last Db() call failed, or why its connection is read-only,
 // naming the path; empty when all is well.

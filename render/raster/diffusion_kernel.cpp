@@ -114,12 +114,16 @@ class DotDecider {
     // a[i + 1] + 5 D[i-1] + 7 D. At the line's end the margin may leave
     // 16 bits, so there it wraps as the rows do.
     // Whether a pixel is a dot follows the picture's grain, which no branch
-    // predictor can guess: the choices are masks, not jumps.
+    // predictor can guess: the choices are masks, not jumps. With
+    // D = ink + q - 255 dot, the part of the next error known before q is
+    // summed apart, so the chain from one share to the next is a compare,
+    // a multiply by 7, two additions and the division.
     const int c = inkHere + q_;
     const int dot = c > 127;
     const int all = -dot;  // every bit set for a dot
+    const int known = a_[i + 1] + 5 * d1_ + 7 * inkHere;
+    const int error = known + 7 * q_ - (1785 & all);
     const int di = c - (255 & all);
-    const int error = a_[i + 1] + 5 * d1_ + 7 * di;
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
     q_ = (kInside || i + 1 < n_ ? error : static_cast<std::int16_t>(error)) / 48;

@@ -268,7 +268,8 @@ TEST_F(PrinterTest, CardJsonRecordsWhatTheStreamAsked) {
       {"panel fields",
        CardStart() + Ribbon(9, 38) + PanelBlock('5', 99, -4, Record(Dots(200, 210, 3), 7)) +
            CardEnd(),
-       "panels", R"([{"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
+       "panels",
+       R"([{"first_dot":200,"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
   };
   int number = 0;
   Printer p = Make();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "toolbox/resources.h"
+#include "toolbox/settings_dlg.h"
 #include "toolbox/tests/toolbox_fixture.h"
 
 namespace toolbox_test {
@@ -85,6 +87,23 @@ TEST(SettingsText, ParseKeepsWholeEntriesWithTheirIndex) {
   ASSERT_EQ(s.Settings().size(), 3000u);
   EXPECT_EQ(s.Settings().back()->index, 2999);
   EXPECT_EQ(s.Settings().back()->minimum, -5);
+}
+
+TEST(SettingsHelp, TheTopicOfTheDriversHelpFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/orvane.hlp", "/d/orvane.chm::/Using_The_Card_Printer/Settings.htm"},
+      {"/d/ORVANE.HLP", "/d/ORVANE.HLP::/Using_The_Card_Printer/Settings.htm"},  // lower case only
+      {"/d/orvane.html", "/d/orvane.html::/Using_The_Card_Printer/Settings.htm"},
+  };
+  for (auto [file, parameters] : cases) EXPECT_EQ(CSettingsDlg::HelpParameters(file), parameters);
+}
+
+TEST(SettingsEditor, AnUnreadablePrinterEndsTheEditorUnseen) {
+  testing_support::QtApp();
+  testing_support::TempHome home;
+  CSettingsDlg dialog("No Such Printer");
+  EXPECT_EQ(dialog.DoModal(), toolbox::kResultNoPrinter);
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 class SettingsApply : public ToolboxTest {

@@ -4,7 +4,14 @@
 #include "toolbox/toolbox_app.h"
 
 #include <QDialog>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
+#include "platform/base/log.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/system_parameters.h"
 #include "toolbox/resources.h"
 #include "toolbox/tests/toolbox_fixture.h"
@@ -92,6 +99,35 @@ TEST_F(ToolboxApp, ASecondToolboxWithTheSameCommandLineEndsAtOnce) {
   ASSERT_TRUE(holder.CreateInstanceMutex(CToolboxApp::MutexName({"-pDESK", "-fclean"})));
   EXPECT_EQ(Run({"-pDesk", "-fClean"}), 0);
   EXPECT_TRUE(seen.empty());
+}
+
+// A toolbox in another process holds its command line; this one, with the
+// same command line in other letters, ends at once.
+TEST_F(ToolboxApp, OneToolboxPerCommandLineAcrossProcesses) {
+  SetValue("CardCount", "1500");
+  SetEntry("CleanCount", "100");
+  const std::string program = testing_support::BuildDir() + "/bin/OvqTbo";
+  pid_t first = platform::shell::StartProgram(
+      program, platform::shell::SplitCommandLine("-p\"Desk\" -fCleanPrompt"));
+  ASSERT_GT(first, 0);
+  // The first one has its name once it shows the prompt, which it logs.
+  const std::string log = platform::log::FilePath(kPrinter);
+  bool shown = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    shown = text.str().find("cleaning reminder shown") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Run({"-pDESK", "-fcleanprompt"}), 0);
+  EXPECT_TRUE(seen.empty());
+  ::kill(first, SIGKILL);
+  platform::SystemClock real;
+  platform::ScopedClock real_clock(real);
+  int code = 0;
+  platform::shell::WaitForProgram(first, 5000, &code);
 }
 
 TEST_F(ToolboxApp, DifferentFunctionsForOnePrinterBothRun) {

@@ -5,10 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/base/errors.h"
-#include "platform/base/paths.h"
 #include "platform/base/text.h"
-#include "platform/spooler/admin.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
 
@@ -32,11 +29,7 @@ void Press(QDialog& dialog, int id) {
 
 void ToolboxTest::SetUp() {
   testing_support::QtApp();
-  if (const char* w = std::getenv("ORVANE_SPOOL_WORKER")) {
-    old_worker_ = w;
-    had_worker_ = true;
-  }
-  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  no_worker_ = std::make_unique<testing_support::NoSpoolWorker>();
   scoped_clock_ = std::make_unique<platform::ScopedClock>(clock);
   profile_ = std::make_unique<toolbox::ToolboxProfile>();
   AddPrinter(kPrinter);
@@ -51,43 +44,16 @@ void ToolboxTest::SetUp() {
 void ToolboxTest::TearDown() {
   platform::ui::SetModalObserverForTesting(nullptr);
   scoped_clock_.reset();
-  if (had_worker_) {
-    ::setenv("ORVANE_SPOOL_WORKER", old_worker_.c_str(), 1);
-  } else {
-    ::unsetenv("ORVANE_SPOOL_WORKER");
-  }
+  no_worker_.reset();
 }
 
 void ToolboxTest::AddPrinter(const std::string& name) {
-  platform::WString driver = platform::ToWide("Orvane " + name);
-  platform::WString path = platform::ToWide(home.path() + "/driver/libOvqNTdu.so");
-  platform::WString help = platform::ToWide(home.path() + "/driver/orvane.hlp");
-  platform::WString env = u"Linux";
-  DRIVER_INFO_3W info{3,       driver.data(), env.data(), path.data(), path.data(),
-                      nullptr, help.data(),   nullptr,    nullptr,     nullptr};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)));
-  std::string port = "file:" + home.path() + "/" + platform::SafeFileName(name) + ".prn";
-  platform::spooler::AddPort(port, "");
-  platform::WString wname = platform::ToWide(name), wport = platform::ToWide(port);
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = wname.data();
-  printer.pPortName = wport.data();
-  printer.pDriverName = driver.data();
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
-  ASSERT_NE(h, nullptr);
-  ClosePrinter(h);
+  testing_support::AddFilePrinter(home.path(), name, home.path() + "/driver/orvane.hlp");
 }
 
 void ToolboxTest::SetValue(const std::string& name, const std::string& text,
                            const std::string& printer) {
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSA full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterA(printer.c_str(), &h, &full));
-  EXPECT_EQ(
-      SetPrinterDataA(h, name.c_str(), REG_BINARY, reinterpret_cast<const BYTE*>(text.c_str()),
-                      static_cast<DWORD>(text.size() + 1)),
-      ERROR_SUCCESS);
-  ClosePrinter(h);
+  testing_support::StoreValue(printer, name, text);
 }
 
 void ToolboxTest::RemoveEntry(const std::string& entry, const std::string& printer) {

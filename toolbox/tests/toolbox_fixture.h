@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "testing/qt_app.h"
 #include "testing/temp_home.h"
+#include "testing/test_printer.h"
 #include "toolbox/toolbox_profile.h"
 
 namespace toolbox_test {
@@ -65,8 +66,7 @@ class ToolboxTest : public ::testing::Test {
  private:
   std::unique_ptr<toolbox::ToolboxProfile> profile_;
   std::unique_ptr<platform::ScopedClock> scoped_clock_;
-  std::string old_worker_;
-  bool had_worker_ = false;
+  std::unique_ptr<testing_support::NoSpoolWorker> no_worker_;
 };
 
 // Presses a button of a template dialog by its id.

@@ -10,6 +10,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
 #include "platform/spooler/job_delivery.h"
+#include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -128,6 +129,23 @@ TEST_F(DespoolerTest, APausedJobWaitsUntilResumed) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
+// A status read holds the port for a few seconds: the job waits it out
+// within its first try, with no pause between tries.
+TEST_F(DespoolerTest, AJobWaitsOutAPortHeldForAMoment) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  Print(h_, "data");
+  PortRecorder::Get().busy = true;
+  int polls = 0;
+  clock.OnSleep([&](DWORD) {
+    if (++polls == 60) PortRecorder::Get().busy = false;  // three seconds on
+  });
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, "data");
+  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(60, 50));
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
 // A queued job is never given up on: the port is tried again with growing
 // pauses while the job shows why it waits, and the job goes once the port
 // is free.
@@ -137,15 +155,22 @@ TEST_F(DespoolerTest, ABusyPortIsTriedUntilFreeWithGrowingPauses) {
   DWORD job = Print(h_, "data");
   PortRecorder::Get().busy = true;
   std::string shown;
-  clock.OnSleep([&](DWORD) {
-    if (clock.Sleeps().size() == 9) {
+  std::vector<DWORD> pauses;
+  clock.OnSleep([&](DWORD ms) {
+    // Each try first waits out the busy port in short polls, as it would a
+    // status read in progress; the pauses between tries are the long ones.
+    if (ms < 1000) return;
+    pauses.push_back(ms);
+    if (pauses.size() == 9) {
       shown = JobStatusText(h_, job);
       PortRecorder::Get().busy = false;
     }
   });
   EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
-  const std::vector<DWORD> pauses = {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000};
-  EXPECT_EQ(clock.Sleeps(), pauses);
+  EXPECT_EQ(pauses,
+            (std::vector<DWORD>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000}));
+  // Nine tries found the port busy; the tenth took it at once.
+  EXPECT_EQ(clock.Sleeps().size(), 9 + 9 * platform::spooler::kJobPortWaitMs / 50);
   EXPECT_EQ(shown, "waiting for the port: " + std::string(platform::ErrorText(ERROR_BUSY)));
   EXPECT_EQ(PortRecorder::Get().data, "data");
   EXPECT_TRUE(Jobs(h_).empty());

@@ -93,4 +93,32 @@ TEST(DatabaseTest, NewerSchemaIsRefused) {
   EXPECT_NE(second.problem().find("newer"), std::string::npos) << second.problem();
 }
 
+// A database of the first schema, whose printer data had no time, is
+// brought up to date when opened: its values stay, with an unknown time.
+TEST(DatabaseTest, AnOlderSchemaIsUpgradedKeepingItsValues) {
+  testing_support::TempHome home;
+  {
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() + "/state.db").c_str(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "CREATE TABLE printer_data(printer TEXT NOT NULL, name TEXT NOT NULL "
+                           "COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, "
+                           "PRIMARY KEY(printer, name));"
+                           "INSERT INTO printer_data VALUES('Desk', 'CardCount', 3, x'3700');"
+                           "PRAGMA user_version=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+  }
+  platform::store::Connection db(home.path());
+  ASSERT_TRUE(db.ok()) << db.problem();
+  Statement s(db.handle(), "SELECT data, stored_at FROM printer_data WHERE printer='Desk'");
+  ASSERT_TRUE(s.Step());
+  EXPECT_EQ(s.Blob(0), (std::vector<BYTE>{'7', 0}));
+  EXPECT_EQ(s.Int(1), 0);
+  Statement version(db.handle(), "PRAGMA user_version");
+  ASSERT_TRUE(version.Step());
+  EXPECT_EQ(version.Int(0), platform::store::kSchemaVersion);
+}
+
 }  // namespace
