@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
+// Rows whose card may or may not have come out are never printed twice.
+const std::string kNotAgain =
+    "it is not printed again in case it reached the printer (remove the row's lines from the "
+    "progress file to print it)";
+
 volatile std::sig_atomic_t g_stop = 0;
 void OnInterrupt(int) { g_stop = 1; }
 
@@ -89,10 +94,10 @@ class BatchRun {
       case RowState::kDone: ++earlier_; return std::nullopt;
       case RowState::kQueued: return record.job;
       case RowState::kStarted:
-        Failed(row,
-               "an earlier run stopped while making this card; it is not printed again in "
-               "case it reached the printer (remove the row's lines from the progress file "
-               "to print it)");
+        Failed(row, "an earlier run stopped while making this card; " + kNotAgain);
+        return std::nullopt;
+      case RowState::kCancelled:
+        Failed(row, "its job was cancelled in an earlier run; " + kNotAgain);
         return std::nullopt;
       case RowState::kNew:
       case RowState::kRetry: break;
@@ -136,8 +141,8 @@ class BatchRun {
         Show(*p.row, p.earlier ? "printed by an earlier run" : "printed");
         break;
       case JobOutcome::kCancelled:
-        Record(progress_.Retry(p.row->key, p.row->number, &error_));
-        Failed(*p.row, "its job " + std::to_string(p.job) + " was cancelled");
+        Record(progress_.Cancelled(p.row->key, p.row->number, &error_));
+        Failed(*p.row, "its job " + std::to_string(p.job) + " was cancelled; " + kNotAgain);
         cancelled_ = stopped_ = true;
         break;
       case JobOutcome::kFailed:

@@ -133,6 +133,8 @@ bool BatchProgress::Read(const std::string& text, const std::string& header, std
       record = {RowState::kDone, record.job};
     } else if (w[0] == "retry") {
       record = {RowState::kRetry, 0};
+    } else if (w[0] == "cancelled") {
+      record = {RowState::kCancelled, record.job};
     } else {
       return bad("an entry it does not know");
     }
@@ -178,6 +180,11 @@ bool BatchProgress::Done(const std::string& key, int row, std::string* error) {
 
 bool BatchProgress::Retry(const std::string& key, int row, std::string* error) {
   return Note(key, {RowState::kRetry, 0}, "retry " + key + " " + std::to_string(row), error);
+}
+
+bool BatchProgress::Cancelled(const std::string& key, int row, std::string* error) {
+  return Note(key, {RowState::kCancelled, Row(key).job},
+              "cancelled " + key + " " + std::to_string(row), error);
 }
 
 }  // namespace cli

@@ -9,7 +9,9 @@
 //   start KEY ROW          the row's card is being made
 //   queued KEY ROW JOB     it is the printer's job JOB
 //   done KEY ROW           the job has left the queue
-//   retry KEY ROW          no card came of it (it failed or was cancelled)
+//   retry KEY ROW          no card came of it (no job was made)
+//   cancelled KEY ROW      its job was cancelled, perhaps after the card
+//                          reached the printer
 // ROW, the row's number then, is there for people reading the file. A later
 // line about a row overrides an earlier one. A line without its line end
 // (cut off by a crash) is dropped. One run at a time holds the file.
@@ -22,7 +24,7 @@
 
 namespace cli {
 
-enum class RowState { kNew, kStarted, kQueued, kDone, kRetry };
+enum class RowState { kNew, kStarted, kQueued, kDone, kRetry, kCancelled };
 
 struct RowRecord {
   RowState state = RowState::kNew;
@@ -48,6 +50,7 @@ class BatchProgress {
   bool Queued(const std::string& key, int row, std::uint32_t job, std::string* error);
   bool Done(const std::string& key, int row, std::string* error);
   bool Retry(const std::string& key, int row, std::string* error);
+  bool Cancelled(const std::string& key, int row, std::string* error);
 
  private:
   bool Note(const std::string& key, RowRecord record, const std::string& line, std::string* error);

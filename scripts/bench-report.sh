@@ -235,7 +235,8 @@ def main():
     w("## Whole cards: `orvane print` to the device model")
     w("")
     w("A two-sided card with magnetic track 2; the device model prints in no time. "
-      "One run each (the protocol's own waits make these seconds long).")
+      "One run each (the protocol's own waits make these seconds long). Four printers "
+      "are four device models, each with its own despooler.")
     w("")
     w("| Case | cards/s | ms per card |")
     w("|---|---:|---:|")
@@ -244,6 +245,12 @@ def main():
         reps = next(v for k, v in cards.items() if k.startswith(prefix))
         rate = counter_median(reps, "cards/s")
         w("| %s | %.2f | %.0f |" % (label, rate, 1000 / rate))
+    one = next((v for k, v in cards.items() if k.startswith("BM_CardsOnPrinters/printers:1/")), None)
+    four = next((v for k, v in cards.items() if k.startswith("BM_CardsOnPrinters/printers:4/")), None)
+    if one and four:
+        r1, r4 = counter_median(one, "cards/s"), counter_median(four, "cards/s")
+        w("| one card to each of four printers at once, with the sleeps | %.2f (x%.2f one printer's %.2f) | %.0f |"
+          % (r4, r4 / r1, r1, 1000 / r4))
     reps = next(v for k, v in cards.items() if k.startswith("BM_CardWithoutSleeps"))
     w("")
     w("Without sleeps a card splits into %.0f ms from the command to the queued "

@@ -115,14 +115,17 @@ TEST_F(BatchProgressTest, AStoppedRunIsReadBackRowByRow) {
                         " 2\nretry " + b_ + " 2\ndone " + a_ + " 1\n");
   // A crash cut the last line short: it goes, and the next entry starts a
   // line of its own.
-  Write(Read() + "queued " + b_ + " 2 4");
+  const std::string c = RowKey({"c.png"}, 0);
+  Write(Read() + "queued " + c + " 3 43\ncancelled " + c + " 3\nqueued " + b_ + " 2 4");
   BatchProgress progress;
   ASSERT_TRUE(progress.Open(path_, "Desk", &error)) << error;
   EXPECT_EQ(progress.Row(a_).state, RowState::kDone);
   EXPECT_EQ(progress.Row(a_).job, 41u);
   EXPECT_EQ(progress.Row(b_).state, RowState::kRetry);
+  EXPECT_EQ(progress.Row(c).state, RowState::kCancelled);
+  EXPECT_EQ(progress.Row(c).job, 43u);
   ASSERT_TRUE(progress.Queued(b_, 2, 42, &error));
-  const std::string tail = "done " + a_ + " 1\nqueued " + b_ + " 2 42\n";
+  const std::string tail = "cancelled " + c + " 3\nqueued " + b_ + " 2 42\n";
   EXPECT_EQ(Read().substr(Read().size() - tail.size()), tail);
 }
 
