@@ -7,7 +7,6 @@
 #include "printerapp/app_paths.h"
 #include "printerapp/card_driver.h"
 #include "printerapp/card_printing.h"
-#include "printerapp/job_checks.h"
 #include "printerapp/spooler_device.h"
 #include "printerapp/web_pages.h"
 
@@ -76,7 +75,6 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   papplSystemSetPrinterDrivers(system, 1, kDrivers, nullptr, NewPrinter, CardDriver, nullptr);
   for (const char* format : {"application/pdf", "image/png", "image/jpeg"})
     papplSystemAddMIMEFilter(system, format, kCardFormat, PrintDocument, nullptr);
-  papplSystemSetOperationCallback(system, CheckJobAttributes, nullptr);
   papplSystemSetFooterHTML(system, "Orvane card printers");
   papplSystemSetSaveCallback(system, SaveState, nullptr);
   papplSystemLoadState(system, StateFile().c_str());
