@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/install_setup.h"
+#include "cli/printer_app.h"
 #include "cli/sim_manager.h"
 #include "install/driver_setup.h"
 #include "install/installer.h"
@@ -49,6 +50,13 @@ void RunInstall(const InstallArgs& a) {
             << (report.made_default ? " (default printer)" : "") << "\n";
   if (report.printer_added || a.ribbon)
     SetUpInstalledPrinter(package, a.printer, a.new_device && report.printer_added, a.ribbon);
+  // A running printer application serves the new printer at once.
+  if (report.printer_added && PrinterAppRunning()) {
+    if (AddToPrinterApp(package, a.printer, &error))
+      std::cout << "The printer application serves it too.\n";
+    else
+      std::cerr << "orvane install: " << error << "; it picks the printer up within seconds\n";
+  }
 }
 
 void RunUninstall(const std::string& printer) {

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   cli::AddInstallCommands(app);
   cli::AddSimCommands(app);
   cli::AddLogCommand(app);
+  cli::AddServeCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
 

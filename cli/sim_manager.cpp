@@ -25,6 +25,8 @@ pid_t ReadPid(const SimPaths& paths) {
   return static_cast<pid_t>(pid);
 }
 
+}  // namespace
+
 bool SocketAnswers(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -39,8 +41,6 @@ bool SocketAnswers(const std::string& path) {
   ::close(fd);
   return ok;
 }
-
-}  // namespace
 
 SimPaths DefaultSimPaths() {
   const std::string dir = platform::StateDirectory() + "/sim";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "install/installer.h"
+#include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
 
 namespace printerapp {
@@ -43,18 +44,7 @@ void AddSpoolerDevices() {
 }
 
 std::string DeviceUri(const std::string& printer) {
-  std::string uri = std::string(kDeviceScheme) + ":///";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : printer) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
-  }
-  return uri;
+  return std::string(kDeviceScheme) + ":///" + platform::PercentEncode(printer);
 }
 
 std::vector<std::string> OrvanePrinters() {
