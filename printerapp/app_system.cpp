@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "printerapp/app_paths.h"
@@ -49,6 +50,7 @@ void AddMissingPrinters(pappl_system_t* system) {
       platform::log::Error(name, 0, "the printer application cannot add the printer");
       continue;
     }
+    AddPrinterPages(printer);
     platform::log::Info(name, 0, "added to the printer application");
   }
 }
@@ -78,6 +80,15 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   papplSystemSetFooterHTML(system, "Orvane card printers");
   papplSystemSetSaveCallback(system, SaveState, nullptr);
   papplSystemLoadState(system, StateFile().c_str());
+  // The pages are added outside the iteration: it holds the system's lock.
+  std::vector<pappl_printer_t*> loaded;
+  papplSystemIteratePrinters(
+      system,
+      [](pappl_printer_t* printer, void* list) {
+        static_cast<std::vector<pappl_printer_t*>*>(list)->push_back(printer);
+      },
+      &loaded);
+  for (pappl_printer_t* printer : loaded) AddPrinterPages(printer);
   AddMissingPrinters(system);
   papplSystemAddTimerCallback(system, 0, kPrinterScanSeconds, ScanPrinters, nullptr);
   return system;

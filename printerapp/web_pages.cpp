@@ -24,7 +24,6 @@ void Escaped(pappl_client_t* client, const std::string& text) {
 // description and remedy, the ribbon and its level, the card count.
 bool StatusPage(pappl_client_t* client, void* data) {
   auto* printer = static_cast<pappl_printer_t*>(data);
-  if (!papplClientRespond(client, HTTP_STATUS_OK, nullptr, "text/html", 0, 0)) return false;
   papplClientHTMLPrinterHeader(client, printer, "Card printer", 10, nullptr, nullptr);
   HANDLE handle = nullptr;
   const std::u16string name = platform::ToWide(papplPrinterGetName(printer));
@@ -74,6 +73,10 @@ bool StatusPage(pappl_client_t* client, void* data) {
 void AddPrinterPages(pappl_printer_t* printer) {
   pappl_system_t* system = papplPrinterGetSystem(printer);
   const std::string status = PrinterPath(printer, "card");
+  // Printers made from the saved state or by the scan come here once more
+  // for every way they are made; the pages are put in afresh.
+  papplSystemRemoveResource(system, status.c_str());
+  papplPrinterRemoveLink(printer, "Card printer");
   papplSystemAddResourceCallback(system, status.c_str(), "text/html", StatusPage, printer);
   papplPrinterAddLink(printer, "Card printer", status.c_str(),
                       PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_STATUS);
