@@ -166,6 +166,7 @@ bool CardDocument::Finish() {
   ShowPrinterError(printer, handle, job_);
   ClosePrinter(handle);
   if (cancel_sent) return false;
+  papplJobSetMessage(job_, "The card is printed.");
   papplJobSetImpressionsCompleted(job_, papplJobGetImpressions(job_));
   return true;
 }
