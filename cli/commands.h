@@ -34,6 +34,8 @@ void AddInstallCommands(CLI::App& app);
 void AddSimCommands(CLI::App& app);
 void AddLogCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
+void AddCleanCommand(CLI::App& app);
+void AddCalibrationCommand(CLI::App& app);
 void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists
 
 }  // namespace cli

@@ -1,6 +1,6 @@
-// `orvane data get|set|delete PRINTER VALUE`: a printer's data values. A
-// read of a language monitor's value asks the printer when nothing is
-// stored under that name.
+// `orvane data get|set|delete [--printer NAME] VALUE`: a printer's data
+// values. A read of a language monitor's value asks the printer when nothing
+// is stored under that name.
 #include <strings.h>
 
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
 #include "platform/base/errors.h"
-#include "platform/base/last_error.h"
 #include "platform/spooler/spooler.h"
 
 namespace cli {
@@ -29,12 +28,11 @@ bool IsSecret(const std::string& value) {
 }
 
 void Get(const Args& a) {
-  OpenedPrinter printer(a.printer, PRINTER_ACCESS_USE);
+  const std::string name = PrinterOrDefault(a.printer);
+  OpenedPrinter printer(name, PRINTER_ACCESS_USE);
   DataValue v = ReadData(printer.get(), a.value);
-  if (v.error == ERROR_FILE_NOT_FOUND)
-    Fail("\"" + a.printer + "\" has no value \"" + a.value + "\"");
-  if (v.error != ERROR_SUCCESS)
-    Fail("cannot read \"" + a.value + "\": " + platform::ErrorText(v.error));
+  if (v.error == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
+  if (v.error != ERROR_SUCCESS) Fail("cannot read " + Quoted(a.value) + ": " + Reason(v.error));
   if (IsSecret(a.value)) {
     std::cout << "(set; not shown)\n";
     return;
@@ -53,25 +51,29 @@ void Get(const Args& a) {
 }
 
 void Set(const Args& a) {
-  OpenedPrinter printer(a.printer, PRINTER_ALL_ACCESS);
+  const std::string name = PrinterOrDefault(a.printer);
+  OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
   // Stored as the monitor stores its values: the text with its NUL.
   DWORD rc = SetPrinterDataA(printer.get(), a.value.c_str(), REG_BINARY,
                              reinterpret_cast<const BYTE*>(a.text.c_str()),
                              static_cast<DWORD>(a.text.size() + 1));
-  if (rc != ERROR_SUCCESS) Fail("cannot set \"" + a.value + "\": " + platform::ErrorText(rc));
+  if (rc != ERROR_SUCCESS) Fail("cannot set " + Quoted(a.value) + ": " + Reason(rc));
+  std::cout << "Stored " << Quoted(a.value) << " for " << Quoted(name) << "\n";
 }
 
 void Delete(const Args& a) {
-  OpenedPrinter printer(a.printer, PRINTER_ALL_ACCESS);
+  const std::string name = PrinterOrDefault(a.printer);
+  OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
   DWORD rc = DeletePrinterDataA(printer.get(), a.value.c_str());
-  if (rc == ERROR_FILE_NOT_FOUND) Fail("\"" + a.printer + "\" has no value \"" + a.value + "\"");
-  if (rc != ERROR_SUCCESS) Fail("cannot delete \"" + a.value + "\": " + platform::ErrorText(rc));
+  if (rc == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
+  if (rc != ERROR_SUCCESS) Fail("cannot delete " + Quoted(a.value) + ": " + Reason(rc));
+  std::cout << "Deleted " << Quoted(a.value) << " of " << Quoted(name) << "\n";
 }
 
 CLI::App* Verb(CLI::App* family, const char* name, const char* help, Args& args) {
   auto* cmd = family->add_subcommand(name, help);
-  cmd->add_option("printer", args.printer, "Printer name")->required();
-  cmd->add_option("value", args.value, "Value name, e.g. RibbonInfo")->required();
+  cmd->add_option("--printer", args.printer, "Printer name (default: the default printer)");
+  cmd->add_option("VALUE", args.value, "Value name, e.g. RibbonInfo")->required();
   return cmd;
 }
 
@@ -85,7 +87,7 @@ void AddDataCommands(CLI::App& app) {
   get->add_flag("--hex", args->hex, "Print the bytes in hexadecimal");
   get->callback([args] { Get(*args); });
   auto* set = Verb(family, "set", "Store a text value", *args);
-  set->add_option("text", args->text, "The text to store")->required();
+  set->add_option("TEXT", args->text, "The text to store")->required();
   set->callback([args] { Set(*args); });
   Verb(family, "delete", "Delete a stored value", *args)->callback([args] { Delete(*args); });
 }

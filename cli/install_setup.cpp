@@ -36,18 +36,22 @@ std::string RibbonName(std::int32_t ribbon_type) {
 
 }  // namespace
 
-void SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
+bool SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
                            bool utility_ran, std::optional<int> ribbon) {
   std::string error;
   if (ribbon) {
-    profile::PrinterProperties(printer, install::StateProfilePath(), ribbon::ChoiceDialog(*ribbon));
+    if (!profile::PrinterProperties(printer, install::StateProfilePath(),
+                                    ribbon::ChoiceDialog(*ribbon)))
+      return false;  // the profile's file error is on stderr already
   } else if (!utility_ran && !install::RunVendorSetup(package, printer, &error)) {
     std::cerr << "orvane install: " << error << "\n";
+    return false;
   }
   // The ribbon the set-up left in the printer's settings: chosen, detected
   // from the printer, or the profile's when the printer reported none.
   if (const auto set = PrinterRibbon(printer))
     std::cout << "Ribbon set to " << RibbonName(*set) << "\n";
+  return true;
 }
 
 }  // namespace cli

@@ -13,8 +13,8 @@ namespace cli {
 // With `ribbon` (a list position) the choice is made here without asking;
 // otherwise, unless the device installer's co-installer did it already, the
 // co-installer's vendor setup runs the profile utility. Prints the ribbon
-// the printer ends with.
-void SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
+// the printer ends with. False when the set-up could not run (said on stderr).
+bool SetUpInstalledPrinter(const install::PackagePaths& package, const std::string& printer,
                            bool utility_ran, std::optional<int> ribbon);
 
 }  // namespace cli

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/job_cards.h"
 #include "cli/spooler_access.h"
-#include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/spooler/despooler.h"
@@ -38,7 +38,7 @@ std::vector<JOB_INFO_1W> ReadJobs(HANDLE printer, std::vector<BYTE>& buffer) {
   EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
   buffer.resize(needed);
   if (!EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &count))
-    Fail("cannot read the queue: " + std::string(platform::ErrorText(GetLastError())));
+    Fail("cannot read the queue: " + Reason(GetLastError()));
   const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
   return std::vector<JOB_INFO_1W>(jobs, jobs + count);
 }
@@ -47,7 +47,9 @@ void List(const std::string& name) {
   std::string printer_name = PrinterOrDefault(name);
   OpenedPrinter printer(printer_name, PRINTER_ACCESS_USE);
   std::vector<BYTE> buffer;
-  for (const JOB_INFO_1W& j : ReadJobs(printer.get(), buffer))
+  const std::vector<JOB_INFO_1W> jobs = ReadJobs(printer.get(), buffer);
+  if (jobs.empty()) std::cout << "no jobs\n";
+  for (const JOB_INFO_1W& j : jobs)
     std::cout << j.JobId << "\t" << StatusWords(j.Status) << "\t" << j.TotalPages
               << (j.TotalPages == 1 ? " page\t" : " pages\t") << platform::ToUtf8(j.pDocument)
               << "\n";
@@ -59,12 +61,12 @@ void Cancel(const std::string& name, DWORD job) {
   if (job == 0) {
     std::vector<BYTE> buffer;
     auto jobs = ReadJobs(printer.get(), buffer);
-    if (jobs.empty()) Fail("\"" + printer_name + "\" has no jobs");
+    if (jobs.empty()) Fail(Quoted(printer_name) + " has no jobs");
     job = jobs.front().JobId;
   }
   if (!SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE))
-    Fail("\"" + printer_name + "\" has no job " + std::to_string(job));
-  std::cout << "cancelled job " << job << "\n";
+    Fail(Quoted(printer_name) + " has no job " + std::to_string(job));
+  std::cout << "Cancelled job " << job << " on " << Quoted(printer_name) << "\n";
 }
 
 }  // namespace
@@ -78,15 +80,26 @@ void AddJobCommands(CLI::App& app) {
   auto job = std::make_shared<DWORD>(0);
   auto* cancel = app.add_subcommand("cancel", "Delete a job (the first one by default)");
   cancel->add_option("--printer", *printer, "Printer name (default: the default printer)");
-  cancel->add_option("job", *job, "Job id")->check(CLI::PositiveNumber);
+  cancel->add_option("JOB", *job, "Job id (see `orvane jobs`)")
+      ->check(NumberFromOne("job ids are whole numbers from 1, as `orvane jobs` lists them"));
   cancel->callback([printer, job] { Cancel(*printer, *job); });
 
   auto worker_printer = std::make_shared<std::string>();
+  // Started by the spooler, not by people: no group keeps it out of the help.
   auto* worker = app.add_subcommand("spool-worker", "Send a printer's queued jobs (the despooler)");
+  worker->group("");
   worker->add_option("printer", *worker_printer, "Printer name")->required();
   worker->callback([worker_printer] {
-    RequireStore();
-    ExitWith(platform::spooler::RunSpoolWorker(*worker_printer));
+    // The keeper forks before the store is opened: a connection must not
+    // cross a fork.
+    ExitWith(platform::spooler::SuperviseSpoolWorker(*worker_printer, [&] {
+      try {
+        RequireStore();
+        return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds);
+      } catch (const Exit& e) {
+        return e.status;
+      }
+    }));
   });
 }
 

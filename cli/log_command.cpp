@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 
@@ -108,7 +109,7 @@ void AddLogCommand(CLI::App& app) {
   auto* cmd = app.add_subcommand("log", "Show the log of a printer or of the package");
   cmd->add_option("--printer", options->printer, "The printer whose log to show");
   cmd->add_option("--job", options->job, "Only the lines of this job")
-      ->check(CLI::Range(1u, UINT32_MAX));
+      ->check(NumberFromOne("job ids are whole numbers from 1, as `orvane jobs` lists them"));
   cmd->add_flag("--follow", options->follow, "Keep showing lines as they are written");
   cmd->callback([options] { ShowLog(*options); });
 }

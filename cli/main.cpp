@@ -1,7 +1,6 @@
 // The `orvane` command: install printers, print cards, read status.
-#include <iostream>
-
 #include "cli/commands.h"
+#include "cli/messages.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane: install Orvane card printers, print cards, read their status"};
@@ -17,13 +16,16 @@ int main(int argc, char** argv) {
   cli::AddSimCommands(app);
   cli::AddLogCommand(app);
   cli::AddServeCommand(app);
+  cli::AddCleanCommand(app);
+  cli::AddCalibrationCommand(app);
   // Adds to the printer family: keep after every family registration.
   cli::AddPrinterSettingsCommand(app);
+  cli::SetCommandTree(app);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return cli::ReportParseError(app, e);
   } catch (const cli::Exit& e) {
     return e.status;
   }

@@ -3,7 +3,9 @@
 // --to-file and no printer installed at all, a temporary printer with the
 // Orvane driver and the shipped card list is made in a private state
 // directory (installed as the installer does it, with the model defaults), so
-// a card stream can be made on any machine.
+// a card stream can be made on any machine. Several cards in one command
+// (--front, --batch) go through cli/batch_print.cpp, card by card through
+// CardRun (cli/print_card.h).
 #include <stdlib.h>
 
 #include <cmath>
@@ -17,11 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_print.h"
 #include "cli/commands.h"
+#include "cli/default_printer.h"
+#include "cli/input_checks.h"
+#include "cli/print_card.h"
+#include "cli/print_checks.h"
 #include "cli/print_followup.h"
+#include "cli/settings_assignments.h"
 #include "cli/spooler_access.h"
 #include "common/cardjob/card_drawing.h"
 #include "common/cardjob/card_settings.h"
+#include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
 #include "install/installer.h"
 #include "platform/base/errors.h"
@@ -37,22 +46,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::gdi::PrinterDC;
 
-struct PrintOptions {
-  std::string to_file, printer, front, back, pages, passthrough;
-  std::string ribbon, dither, card;
-  int copies = 0;
-  bool landscape = false;
-  bool no_wait = false;
-  cardjob::Tracks tracks;
-  std::vector<std::string> sets, texts;
-};
-
 [[noreturn]] void Stop(const std::string& message, int status = 1) {
-  std::cerr << "orvane print: " << message << "\n";
-  ExitWith(status);
+  throw PrintFailure{message, status};
 }
 
-std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
+std::string LastErrorText() { return Reason(GetLastError()); }
 
 // ---- settings ------------------------------------------------------------------
 
@@ -83,6 +81,10 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
   return out;
 }
 
+// The card list is the driver's own business; the command never resolves
+// forms itself.
+const devmode::FormResolver kNoResolve = [](devmode::SettingsRecord&) { return true; };
+
 devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
   std::string error;
   auto record = cardjob::BaseSettings(printer, name, &error);
@@ -90,15 +92,20 @@ devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name)
   return *record;
 }
 
-// A value the merge would refuse stops the command with the field's range
-// and the value that stays.
-void ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
-                   devmode::SettingsRecord& record) {
-  std::vector<std::string> problems;
-  const cardjob::Applied applied = cardjob::ApplySettings(texts, name, record, &problems);
-  if (applied == cardjob::Applied::kAll) return;
-  for (const std::string& problem : problems) std::cerr << "orvane print: " << problem << "\n";
-  ExitWith(applied == cardjob::Applied::kUnreadable ? 2 : 1);
+// Writes the assignments into the record; a value the merge would refuse
+// stops the command with the field's range and the value that stays.
+// Returns the record as the driver will take it.
+devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
+                                      const std::u16string& name, devmode::SettingsRecord& record) {
+  const std::vector<devmode::FieldAssignment> assignments = ParseAssignments(texts);
+  for (const auto& a : assignments) devmode::ApplyAssignment(record, a);
+  devmode::SettingsRecord merged(devmode::Form::Wide);
+  if (!devmode::BuildDefaultSettings(kNoResolve, merged, name) ||
+      !devmode::MergeSettings(kNoResolve, merged, record.bytes())) {
+    Stop("cannot merge the settings: " + LastErrorText());
+  }
+  if (ReportRefused(texts, assignments, merged)) ExitWith(1);
+  return merged;
 }
 
 // ---- a printer to print on -------------------------------------------------------
@@ -142,9 +149,8 @@ class TemporaryPrinter {
 
 std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary) {
   if (!o.printer.empty()) return platform::ToWide(o.printer);
-  WCHAR name[256] = {};
-  DWORD size = 256;
-  if (GetDefaultPrinterW(name, &size)) return name;
+  const std::string name = DefaultPrinterName();
+  if (!name.empty()) return platform::ToWide(name);
   if (AnyPrinterInstalled()) Stop("there is no default printer; choose one with --printer");
   if (o.to_file.empty())
     Stop("no printer is installed; `orvane install` installs one, --to-file prints without one");
@@ -175,21 +181,9 @@ TextLine ParseText(const std::string& arg) {
   }
 }
 
-// PDF page numbers from --pages "FRONT[,BACK]", 1-based on the command line.
-std::pair<int, int> PageNumbers(const std::string& pages) {
-  if (pages.empty()) return {0, 0};
-  try {
-    std::size_t comma = pages.find(',');
-    int front = std::stoi(pages.substr(0, comma));
-    int back = comma == std::string::npos ? 1 : std::stoi(pages.substr(comma + 1));
-    if (front < 1 || back < 1) throw std::invalid_argument("page");
-    return {front - 1, back - 1};
-  } catch (const std::exception&) {
-    Stop("--pages wants FRONT[,BACK] page numbers from 1, not \"" + pages + "\"", 2);
-  }
-}
-
 std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, int page) {
+  if (std::string problem = ReadableFileProblem(path); !problem.empty())
+    Stop("cannot read " + path + ": " + problem);
   std::string error;
   auto image = platform::gdi::ImageSource::Open(path, page, &error);
   if (!image) Stop(error);
@@ -224,74 +218,148 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
 }
 
 void Print(const PrintOptions& o) {
-  const auto [front_page, back_page] = PageNumbers(o.pages);
-  auto front = OpenImage(o.front, front_page);
-  auto back = o.back.empty() ? nullptr : OpenImage(o.back, back_page);
-  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
-
-  TemporaryPrinter temporary;
-  const std::u16string name = ChoosePrinter(o, temporary);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    Stop("cannot open the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
-  }
-  devmode::SettingsRecord settings = BaseSettings(printer, name);
-  ClosePrinter(printer);
-  ApplySettings(Assignments(o), name, settings);
-
+  const CardImages images = OpenCard(o);
+  CardRun run(o);
+  const std::u16string& name = run.printer();
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
-  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
-  if (!dc)
-    Stop("cannot prepare the printer \"" + platform::ToUtf8(name) + "\": " + LastErrorText());
-  const std::string output = o.to_file.empty() ? "" : fs::absolute(o.to_file).string();
-  Check(dc->StartDoc(platform::ToWide(fs::path(o.front).filename().string()),
-                     platform::ToWide(output)),
-        "cannot start the job");
-  Check(dc->StartPage(), "cannot start the front");
-  DrawFront(*dc, o, *front);
-  Check(dc->EndPage(), "cannot print the front");
-  if (back) {
-    Check(dc->StartPage(), "cannot start the back");
-    Check(dc->DrawImage(*back, Fit(dc->PageSize(), *back)), "cannot draw " + o.back);
-    Check(dc->EndPage(), "cannot print the back");
+  const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
+  if (!o.to_file.empty()) {
+    const std::string output = fs::absolute(o.to_file).lexically_normal().string();
+    std::error_code ec;
+    const auto size = fs::file_size(output, ec);
+    std::cout << "Wrote the card's data stream to " << output;
+    if (!ec) std::cout << " (" << size << " bytes)";
+    std::cout << "\n";
+    return;
   }
-  Check(dc->EndDoc(), "cannot finish the job");
-  if (o.to_file.empty()) {
-    const DWORD job = dc->job_id();
-    dc.reset();
-    if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
-      ExitWith(status);
+  if (int status = FollowQueuedCard(name, job, !o.no_wait, cards_before); status != 0)
+    ExitWith(status);
+}
+
+// A value given empty is a mistake (an unset variable in a script), never a
+// request to leave the option out: `--to-file ""` once printed a real card.
+void RefuseEmptyValues(const std::vector<const CLI::Option*>& options) {
+  for (const CLI::Option* option : options) {
+    for (const std::string& value : option->results())
+      if (value.empty()) Stop(option->get_name() + " needs a value, not an empty text", 2);
   }
 }
 
 }  // namespace
 
+CardImages OpenCard(const PrintOptions& o) {
+  if (o.front.empty()) Stop("give the front image (FRONT), --front or --batch", 2);
+  std::string back = o.back;
+  const PdfPages pages = ChoosePages(o.pages, o.front, back);
+  CardImages images;
+  images.front = OpenImage(o.front, pages.front);
+  if (!back.empty()) images.back = OpenImage(back, pages.back);
+  for (const std::string& arg : o.texts) ParseText(arg);  // bad lines stop before printing
+  if (!o.passthrough.empty()) {
+    if (std::string problem = ReadableFileProblem(o.passthrough); !problem.empty())
+      Stop("cannot read " + o.passthrough + ": " + problem);
+  }
+  return images;
+}
+
+struct CardRun::State {
+  TemporaryPrinter temporary;
+  std::u16string name;
+  devmode::SettingsRecord settings{devmode::Form::Wide};
+  devmode::SettingsRecord merged{devmode::Form::Wide};  // as the driver takes them
+  std::string output;
+  bool duplex = false;  // the run's own options asked for a back
+};
+
+CardRun::CardRun(const PrintOptions& o) : state_(std::make_unique<State>()) {
+  state_->name = ChoosePrinter(o, state_->temporary);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(state_->name.c_str(), &printer, nullptr)) {
+    const std::string name = Quoted(platform::ToUtf8(state_->name));
+    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + name);
+    Stop("cannot open the printer " + name + ": " + LastErrorText());
+  }
+  state_->settings = BaseSettings(printer, state_->name);
+  ClosePrinter(printer);
+  state_->merged = ApplySettings(Assignments(o), state_->name, state_->settings);
+  if (!o.to_file.empty()) state_->output = fs::absolute(o.to_file).lexically_normal().string();
+  state_->duplex = !o.back.empty();
+  CheckCopies(state_->merged);
+  CheckOutput(state_->output, state_->merged);
+}
+
+CardRun::~CardRun() = default;
+
+const std::u16string& CardRun::printer() const { return state_->name; }
+
+DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
+                     const std::u16string& document) {
+  const std::u16string& name = state_->name;
+  CheckTracks(o.tracks, state_->merged, platform::ToUtf8(name));
+  // A card of a run with a back of its own is a duplex card.
+  devmode::SettingsRecord settings = state_->settings;
+  if (images.back && !state_->duplex) ApplySettings({"dmDuplex=2"}, name, settings);
+  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
+  if (!dc)
+    Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
+  Check(dc->StartDoc(document, platform::ToWide(state_->output)),
+        state_->output.empty() ? "cannot start the job" : "cannot write " + state_->output);
+  Check(dc->StartPage(), "cannot start the front");
+  DrawFront(*dc, o, *images.front);
+  Check(dc->EndPage(), "cannot print the front");
+  if (images.back) {
+    Check(dc->StartPage(), "cannot start the back");
+    Check(dc->DrawImage(*images.back, Fit(dc->PageSize(), *images.back)), "cannot draw " + o.back);
+    Check(dc->EndPage(), "cannot print the back");
+  }
+  Check(dc->EndDoc(), "cannot finish the job");
+  return state_->output.empty() ? dc->job_id() : 0;
+}
+
 void AddPrintCommand(CLI::App& app) {
   auto o = std::make_shared<PrintOptions>();
-  auto* cmd = app.add_subcommand("print", "Print one card from PNG, JPEG or PDF images");
-  cmd->add_option("FRONT", o->front, "Front image")->required();
+  auto batch = std::make_shared<BatchOptions>();
+  auto* cmd = app.add_subcommand("print", "Print cards from PNG, JPEG or PDF images");
+  cmd->add_option("FRONT", o->front, "Front image");
   cmd->add_option("BACK", o->back, "Back image; prints both sides");
-  cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file");
+  auto need_text = std::make_shared<std::vector<const CLI::Option*>>();
+  need_text->push_back(
+      cmd->add_option("--to-file", o->to_file, "Write the printer's data stream to this file"));
   cmd->add_flag("--no-wait", o->no_wait, "Return once the card is queued");
   cmd->add_option("--printer", o->printer, "Printer (default: the default printer)");
   cmd->add_option("--pages", o->pages, "PDF pages for the front and back: FRONT[,BACK]");
   cmd->add_option("--set", o->sets, "Settings field NAME[.INDEX]=VALUE (repeatable)")
       ->allow_extra_args(false);
   cmd->add_option("--ribbon", o->ribbon, "K, K-premium, colored, metallic, KO or BO (or 0-5)");
-  cmd->add_option("--copies", o->copies, "Copies of the card")->check(CLI::Range(1, 10000));
+  cmd->add_option("--copies", o->copies,
+                  "Copies of the card (at most " + std::to_string(kMaxCopies) + ")")
+      ->check(NumberFromOne("copies are counted from 1"));
   cmd->add_flag("--landscape", o->landscape, "Landscape card");
   cmd->add_option("--dither", o->dither, "graphics or photo");
   cmd->add_option("--card", o->card, "CR-80 or CR-79");
-  cmd->add_option("--track1", o->tracks[0], "Magnetic track 1 text");
-  cmd->add_option("--track2", o->tracks[1], "Magnetic track 2 text");
-  cmd->add_option("--track3", o->tracks[2], "Magnetic track 3 text");
+  for (int t = 0; t < 3; ++t) {
+    const std::string n = std::to_string(t + 1);
+    need_text->push_back(
+        cmd->add_option("--track" + n, o->tracks[t], "Magnetic track " + n + " text"));
+  }
   cmd->add_option("--passthrough", o->passthrough,
                   "Send this file through the pass-through escape");
   cmd->add_option("--text", o->texts, "X,Y,SIZE,TEXT: a text line on the front (repeatable)")
       ->allow_extra_args(false);
-  cmd->callback([o] { Print(*o); });
+  AddBatchOptions(*cmd, *batch);
+  cmd->callback([o, batch, need_text] {
+    try {
+      RefuseEmptyValues(*need_text);
+      if (batch->requested())
+        ExitWith(PrintBatch(*o, *batch));
+      else
+        Print(*o);
+    } catch (const PrintFailure& failure) {
+      Fail(failure.message, failure.status);
+    }
+  });
 }
 
 }  // namespace cli

@@ -3,8 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -30,14 +35,37 @@ int CardNumber(const std::string& name) {
   return number;
 }
 
+// The job a card was printed for, from its description; 0 when it names
+// none or cannot be read.
+std::uint32_t CardJob(const std::string& json_path) {
+  std::ifstream in(json_path);
+  auto card = nlohmann::json::parse(in, nullptr, false);
+  if (card.is_discarded() || !card.is_object()) return 0;
+  auto job = card.find("job");
+  return job != card.end() && job->is_number_unsigned() ? job->get<std::uint32_t>() : 0;
+}
+
 // The picture files of the cards numbered above `after` with their card
-// numbers, in card order.
-std::vector<std::pair<int, std::string>> CardFilesAfter(const std::string& out_dir, int after) {
+// numbers, in card order; with a job, only that job's cards.
+std::vector<std::pair<int, std::string>> CardFilesAfter(const std::string& out_dir, int after,
+                                                        DWORD job = 0) {
   std::error_code ec;
   std::vector<std::pair<int, std::string>> found;
+  std::map<int, bool> ours;  // card number: printed for the job
   for (const auto& entry : fs::directory_iterator(out_dir, ec)) {
     std::string name = entry.path().filename().string();
-    if (int n = CardNumber(name); n > after) found.emplace_back(n, out_dir + "/" + name);
+    const int n = CardNumber(name);
+    if (n <= after) continue;
+    if (job) {
+      auto known = ours.find(n);
+      if (known == ours.end()) {
+        char json[32];
+        std::snprintf(json, sizeof json, "/card-%04d.json", n);
+        known = ours.emplace(n, CardJob(out_dir + json) == job).first;
+      }
+      if (!known->second) continue;
+    }
+    found.emplace_back(n, out_dir + "/" + name);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -89,8 +117,12 @@ int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int
     std::cout << "Card printed on \"" << name << "\"\n";
     return 0;
   }
-  const auto files = CardFilesAfter(DefaultSimPaths().out, cards_before);
-  const std::size_t cards = files.empty() ? 0 : 1 + files.back().first - files.front().first;
+  // The model names the job of each card: others' cards printed meanwhile
+  // are not this job's.
+  const auto files = CardFilesAfter(DefaultSimPaths().out, cards_before, job_id);
+  std::set<int> numbers;
+  for (const auto& file : files) numbers.insert(file.first);
+  const std::size_t cards = numbers.size();
   if (cards > 1)
     std::cout << cards << " cards printed on \"" << name << "\"\n";
   else

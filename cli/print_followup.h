@@ -21,9 +21,10 @@ bool EnsurePrinterReachable(const std::u16string& printer, std::string* error);
 int NewestSimCard(const std::u16string& printer);
 
 // Follows a queued job. Without `wait` it only says the job is queued. Once
-// the cards are out it lists the device model's pictures of every card
-// numbered above `cards_before`. Returns the exit status: 0 once the cards
-// are out, 1 when the job could not be sent, 130 when it was cancelled.
+// the cards are out it counts and lists the device model's pictures of the
+// job's own cards (the model names the job of each card) numbered above
+// `cards_before`. Returns the exit status: 0 once the cards are out, 1 when
+// the printer went with the job, 130 when it was cancelled.
 int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before);
 
 }  // namespace cli

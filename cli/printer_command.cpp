@@ -1,10 +1,14 @@
-// `orvane printer add|list|remove`: install and remove printers.
+// `orvane printer add|list|remove|default`: install and remove printers and
+// choose the default one.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/default_printer.h"
+#include "cli/input_checks.h"
 #include "cli/spooler_access.h"
+#include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -15,22 +19,38 @@ namespace cli {
 namespace {
 
 struct AddOptions {
-  std::string name, port, driver = "Orvane";
+  std::string name, port, driver = install::kDriverName;
 };
 
-void Add(const AddOptions& o) {
-  RequireStore();
-  if (platform::spooler::PortKind(o.port).empty())
-    Fail("\"" + o.port +
-         "\" is no port: use usb:DEVICE, socket:HOST:PORT, file:PATH or sim:SOCKET");
+// A printer of the package's own driver is set up as `orvane install` sets
+// one up (driver registered, card list, shipped profile), without taking
+// the default or moving an existing printer.
+void AddWithOwnDriver(const AddOptions& o) {
+  HANDLE existing = nullptr;
+  if (OpenPrinterA(o.name.c_str(), &existing, nullptr)) {
+    ClosePrinter(existing);
+    Fail("a printer named " + Quoted(o.name) + " exists");
+  }
+  install::InstallOptions options;
+  options.printer_name = o.name;
+  options.port = o.port;
+  options.move_existing = false;
+  std::string error;
+  if (!install::InstallPrinter(install::PathsFromRunningProgram(), options, nullptr, &error))
+    Fail("cannot add " + Quoted(o.name) + ": " + error);
+}
+
+// A printer of another installed driver, on a port with that driver's
+// language monitor.
+void AddWithDriver(const AddOptions& o) {
   auto monitor = platform::spooler::DriverMonitor(o.driver);
-  if (!monitor) Fail("the driver \"" + o.driver + "\" is not installed");
+  if (!monitor) Fail("the driver " + Quoted(o.driver) + " is not installed");
   // A new port gets the driver's language monitor when it is registered, so
   // the printer's status values reach the programs.
   if (!monitor->empty() && !platform::spooler::FindMonitor(*monitor)) monitor->clear();
   bool new_port = !platform::spooler::FindPort(o.port);
   if (new_port && !platform::spooler::AddPort(o.port, *monitor))
-    Fail("cannot add the port \"" + o.port + "\": " + platform::ErrorText(GetLastError()));
+    Fail("cannot add the port " + Quoted(o.port) + ": " + Reason(GetLastError()));
   platform::WString name = platform::ToWide(o.name), port = platform::ToWide(o.port),
                     driver = platform::ToWide(o.driver);
   PRINTER_INFO_2W info{};
@@ -43,15 +63,24 @@ void Add(const AddOptions& o) {
   if (!printer) {
     DWORD error = GetLastError();
     if (new_port) platform::spooler::DeletePort(o.port);
-    if (error == ERROR_PRINTER_ALREADY_EXISTS) Fail("a printer named \"" + o.name + "\" exists");
-    Fail("cannot add \"" + o.name + "\": " + platform::ErrorText(error));
+    if (error == ERROR_PRINTER_ALREADY_EXISTS)
+      Fail("a printer named " + Quoted(o.name) + " exists");
+    Fail("cannot add " + Quoted(o.name) + ": " + Reason(error));
   }
   ClosePrinter(printer);
-  WCHAR probe[2];
-  DWORD size = 2;
-  if (!GetDefaultPrinterW(probe, &size) && GetLastError() == ERROR_FILE_NOT_FOUND)
-    SetDefaultPrinterW(name.c_str());  // the first printer becomes the default
-  std::cout << "added " << o.name << " on " << o.port << "\n";
+}
+
+void Add(AddOptions o) {
+  o.port = AbsolutePort(o.port);
+  if (std::string problem = PrinterNameProblem(o.name); !problem.empty()) Fail(problem, 2);
+  if (std::string problem = PortProblem(o.port); !problem.empty()) Fail(problem, 2);
+  RequireStore();
+  if (o.driver == install::kDriverName)
+    AddWithOwnDriver(o);
+  else
+    AddWithDriver(o);
+  std::cout << "Added printer " << Quoted(o.name) << " on port " << o.port << "\n";
+  if (DefaultPrinterName().empty()) MakeDefault(o.name);  // the first printer becomes the default
 }
 
 void List() {
@@ -59,22 +88,44 @@ void List() {
   DWORD needed = 0, count = 0;
   EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(needed);
-  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
-    Fail("cannot list the printers: " + std::string(platform::ErrorText(GetLastError())));
+  if (needed > 0 &&
+      !EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+    Fail("cannot list the printers: " + Reason(GetLastError()));
+  if (needed == 0 || count == 0) {
+    std::cout << "no printers\n";
+    return;
+  }
   const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     const PRINTER_INFO_2A& p = printers[i];
-    std::cout << p.pPrinterName << "\t" << p.pPortName << "\t" << p.pDriverName << "\t" << p.cJobs
-              << (p.cJobs == 1 ? " job" : " jobs")
+    std::cout << Visible(p.pPrinterName) << "\t" << Visible(p.pPortName) << "\t" << p.pDriverName
+              << "\t" << p.cJobs << (p.cJobs == 1 ? " job" : " jobs")
               << (p.Attributes & PRINTER_ATTRIBUTE_DEFAULT ? "\tdefault" : "") << "\n";
   }
 }
 
 void Remove(const std::string& name) {
-  OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
-  if (!DeletePrinter(printer.get()))
-    Fail("cannot remove \"" + name + "\": " + platform::ErrorText(GetLastError()));
-  std::cout << "removed " << name << "\n";
+  const bool was_default = DefaultPrinterName() == name;
+  {
+    OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
+    if (!DeletePrinter(printer.get()))
+      Fail("cannot remove " + Quoted(name) + ": " + Reason(GetLastError()));
+  }
+  std::cout << "Removed printer " << Quoted(name) << "\n";
+  HandOnDefault(was_default);
+}
+
+// With a printer: makes it the default. Without: says which one it is.
+void Default(const std::string& name) {
+  RequireStore();
+  if (name.empty()) {
+    const std::string current = DefaultPrinterName();
+    if (current.empty()) Fail("no default printer; choose one with --printer");
+    std::cout << current << "\n";
+    return;
+  }
+  OpenedPrinter printer(name, PRINTER_ACCESS_USE);  // says when there is no such printer
+  MakeDefault(name);
 }
 
 }  // namespace
@@ -82,8 +133,8 @@ void Remove(const std::string& name) {
 void AddPrinterCommands(CLI::App& app) {
   CLI::App* family = Family(app, "printer", "Installed printers");
   auto add_options = std::make_shared<AddOptions>();
-  auto* add = family->add_subcommand("add", "Install a printer on a port");
-  add->add_option("name", add_options->name, "Printer name")->required();
+  auto* add = family->add_subcommand("add", "Add a printer of an installed driver on a port");
+  add->add_option("--printer", add_options->name, "Printer name")->required();
   add->add_option("--port", add_options->port,
                   "usb:/dev/usb/lp0, socket:HOST:PORT, file:PATH or sim:SOCKETPATH")
       ->required();
@@ -94,8 +145,14 @@ void AddPrinterCommands(CLI::App& app) {
 
   auto name = std::make_shared<std::string>();
   auto* remove = family->add_subcommand("remove", "Remove a printer and its jobs");
-  remove->add_option("name", *name, "Printer name")->required();
+  remove->add_option("--printer", *name, "Printer name")->required();
   remove->callback([name] { Remove(*name); });
+
+  auto chosen = std::make_shared<std::string>();
+  auto* def = family->add_subcommand(
+      "default", "Make a printer the default one (without --printer: show the default printer)");
+  def->add_option("--printer", *chosen, "Printer name");
+  def->callback([chosen] { Default(*chosen); });
 }
 
 }  // namespace cli

@@ -1,16 +1,16 @@
-// `orvane printer show PRINTER` and `orvane printer set PRINTER --set
-// NAME=VALUE...`: a printer's default settings by field name. Changes go
-// through the driver's merge, so a value the driver refuses is reported with
-// what the field accepts, and then nothing is stored.
+// `orvane printer show [--printer NAME]` and `orvane printer set [--printer
+// NAME] --set NAME=VALUE...`: a printer's default settings by field name.
+// Changes go through the driver's merge, so a value the driver refuses is
+// reported with what the field accepts, and then nothing is stored.
 #include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
-#include "common/devmode/field_assign.h"
+#include "cli/settings_assignments.h"
+#include "cli/spooler_access.h"
 #include "common/devmode/settings_fields.h"
-#include "common/devmode/settings_record.h"
 #include "common/printer/printer_devmode.h"
 #include "platform/base/devmode.h"
 #include "platform/base/last_error.h"
@@ -21,16 +21,12 @@ namespace {
 
 // The printer's default record in the wide form, or an exit with a message.
 devmode::SettingsRecord ReadDefaults(CPrinterDevmode& printer) {
-  if (!printer.FindPrinter(printer.PrinterName().c_str())) {
-    std::cerr << "orvane: no printer named \"" << printer.PrinterName() << "\"\n";
-    ExitWith(1);
-  }
+  if (!printer.FindPrinter(printer.PrinterName().c_str()))
+    Fail("no printer named " + Quoted(printer.PrinterName()));
   const DEVMODEW* current = printer.GetDefaultDevmodeW(false);
-  if (!current) {
-    std::cerr << "orvane: cannot read the settings of \"" << printer.PrinterName()
-              << "\": " << platform::ErrorText(GetLastError()) << "\n";
-    ExitWith(1);
-  }
+  if (!current)
+    Fail("cannot read the settings of " + Quoted(printer.PrinterName()) + ": " +
+         Reason(GetLastError()));
   devmode::SettingsRecord record(devmode::Form::Wide);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(current);
   std::copy_n(bytes, std::min(platform::DevmodeSize(current), record.size()),
@@ -38,8 +34,8 @@ devmode::SettingsRecord ReadDefaults(CPrinterDevmode& printer) {
   return record;
 }
 
-void Show(const std::string& name) {
-  CPrinterDevmode printer(name);
+void Show(const std::string& given) {
+  CPrinterDevmode printer(PrinterOrDefault(given));
   devmode::SettingsRecord record = ReadDefaults(printer);
   for (const devmode::FieldDef& f : devmode::AllFields()) {
     if (f.name.starts_with("reserved")) continue;
@@ -54,18 +50,9 @@ void Show(const std::string& name) {
   }
 }
 
-void Set(const std::string& name, const std::vector<std::string>& settings) {
-  std::vector<devmode::FieldAssignment> assignments;
-  for (const std::string& text : settings) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) {
-      std::cerr << "orvane: " << error << "\n";
-      ExitWith(2);
-    }
-    assignments.push_back(std::move(*a));
-  }
-
+void Set(const std::string& given, const std::vector<std::string>& settings) {
+  const std::vector<devmode::FieldAssignment> assignments = ParseAssignments(settings);
+  const std::string name = PrinterOrDefault(given);
   CPrinterDevmode printer(name);
   devmode::SettingsRecord record = ReadDefaults(printer);
   for (const auto& a : assignments) devmode::ApplyAssignment(record, a);
@@ -77,51 +64,29 @@ void Set(const std::string& name, const std::vector<std::string>& settings) {
   bool merged = printer.GetPrinterHandle(&handle, false) &&
                 printer.MergeDevmode(handle, reinterpret_cast<DEVMODEW*>(trial.bytes().data()));
   if (handle) ClosePrinter(handle);
-  if (!merged) {
-    std::cerr << "orvane: the driver did not take the settings: "
-              << platform::ErrorText(GetLastError()) << "\n";
-    ExitWith(1);
-  }
-  bool refused = false;
-  for (const auto& a : assignments) {
-    if (devmode::AssignmentHeld(trial, a)) continue;
-    std::cerr << "orvane: " << a.field->name << " refused the value; it accepts "
-              << devmode::DescribeAccepted(*a.field, a.index) << "\n";
-    refused = true;
-  }
-  if (refused) {
-    std::cerr << "orvane: nothing was changed\n";
-    ExitWith(1);
-  }
-  if (!printer.SetDefaultDevmodeW(record.bytes(), true)) {
-    std::cerr << "orvane: cannot store the settings of \"" << name
-              << "\": " << platform::ErrorText(GetLastError()) << "\n";
-    ExitWith(1);
-  }
-}
-
-CLI::App* PrinterFamily(CLI::App& app) {
-  auto found = app.get_subcommands([](CLI::App* sub) { return sub->get_name() == "printer"; });
-  if (!found.empty()) return found.front();
-  auto* family = app.add_subcommand("printer", "Installed printers");
-  family->require_subcommand(1);
-  return family;
+  if (!merged) Fail("the driver did not take the settings: " + Reason(GetLastError()));
+  if (ReportRefused(settings, assignments, trial)) Fail("nothing was changed");
+  if (!printer.SetDefaultDevmodeW(record.bytes(), true))
+    Fail("cannot store the settings of " + Quoted(name) + ": " + Reason(GetLastError()));
+  std::string changed;
+  for (const std::string& text : settings) changed.append(changed.empty() ? "" : ", ").append(text);
+  std::cout << "Changed the settings of " << Quoted(name) << ": " << changed << "\n";
 }
 
 }  // namespace
 
 void AddPrinterSettingsCommand(CLI::App& app) {
-  CLI::App* family = PrinterFamily(app);
+  CLI::App* family = Family(app, "printer", "Installed printers");
 
   auto* show = family->add_subcommand("show", "Print a printer's default settings by field name");
   auto show_name = std::make_shared<std::string>();
-  show->add_option("PRINTER", *show_name, "Printer name")->required();
+  show->add_option("--printer", *show_name, "Printer name (default: the default printer)");
   show->callback([show_name] { Show(*show_name); });
 
   auto* set = family->add_subcommand("set", "Change a printer's default settings");
   auto set_name = std::make_shared<std::string>();
   auto settings = std::make_shared<std::vector<std::string>>();
-  set->add_option("PRINTER", *set_name, "Printer name")->required();
+  set->add_option("--printer", *set_name, "Printer name (default: the default printer)");
   set->add_option("--set", *settings,
                   "NAME[.INDEX]=VALUE, e.g. ribbonType=4 or resinHeatFront.2=95")
       ->required()

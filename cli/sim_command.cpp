@@ -5,15 +5,12 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
+#include "cli/sim_error_names.h"
 #include "cli/sim_manager.h"
 
 namespace cli {
 namespace {
-
-void Fail(const std::string& error) {
-  std::cerr << "orvane sim: " << error << "\n";
-  ExitWith(1);
-}
 
 void RunStart() {
   std::string error;
@@ -37,11 +34,15 @@ void RunStatus() {
 }
 
 void RunSet(const std::vector<std::string>& settings) {
+  std::vector<std::string> args = {"set"};
+  for (const std::string& setting : settings) {
+    auto model = ModelSetting(setting);
+    if (!model) Fail(setting + ": use an error number or one of " + PrinterErrorNames());
+    args.push_back(*model);
+  }
   const SimPaths paths = DefaultSimPaths();
   std::string error;
   if (!StartSim(install::PathsFromRunningProgram(), paths, &error)) Fail(error);
-  std::vector<std::string> args = {"set"};
-  args.insert(args.end(), settings.begin(), settings.end());
   ExitWith(SimControl(install::PathsFromRunningProgram(), paths, args));
 }
 
@@ -64,8 +65,8 @@ void AddSimCommands(CLI::App& app) {
   sim->add_subcommand("stop", "Stop the device model")->callback(RunStop);
   sim->add_subcommand("status", "Show the device model's state as JSON")->callback(RunStatus);
   auto settings = std::make_shared<std::vector<std::string>>();
-  auto* set =
-      sim->add_subcommand("set", "Change the model's state (error=N, ribbon-percent=N, ...)");
+  auto* set = sim->add_subcommand(
+      "set", "Change the model's state (error=N or error=NAME, ribbon-percent=N, ...)");
   set->add_option("KEY=VALUE", *settings, "State changes")->required();
   set->callback([settings] { RunSet(*settings); });
   sim->add_subcommand("out", "Show where the printed card pictures are")->callback(RunOut);

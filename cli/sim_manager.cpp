@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -23,6 +24,31 @@ pid_t ReadPid(const SimPaths& paths) {
   long pid = 0;
   if (!(in >> pid) || pid <= 0) return 0;
   return static_cast<pid_t>(pid);
+}
+
+// Whether pid is this state directory's device model. The pid file outlives
+// a crash or a reboot, and its number may since belong to any process; only
+// the model's own program started on our control socket may be signalled.
+bool IsOurModel(pid_t pid, const SimPaths& paths) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  std::string exe = std::filesystem::read_symlink(proc + "/exe", ec).filename().string();
+  // A rebuilt program still runs as the old, deleted file.
+  if (const auto deleted = exe.rfind(" (deleted)"); deleted != std::string::npos)
+    exe.erase(deleted);
+  if (ec || exe != kSimProgram) return false;
+  std::ifstream in(proc + "/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--control" && args[i + 1] == paths.control) return true;
+  return false;
+}
+
+// The running model's pid, 0 when the pid file names no model of ours.
+pid_t ModelPid(const SimPaths& paths) {
+  const pid_t pid = ReadPid(paths);
+  return pid > 0 && IsOurModel(pid, paths) ? pid : 0;
 }
 
 }  // namespace
@@ -53,8 +79,7 @@ std::string DefaultSimPort() { return "sim:" + DefaultSimPaths().socket; }
 bool IsDefaultSimPort(const std::string& port) { return port == DefaultSimPort(); }
 
 bool SimRunning(const SimPaths& paths) {
-  pid_t pid = ReadPid(paths);
-  return pid > 0 && ::kill(pid, 0) == 0 && SocketAnswers(paths.control);
+  return ModelPid(paths) > 0 && SocketAnswers(paths.control);
 }
 
 bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::string* error) {
@@ -86,8 +111,8 @@ bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::
 }
 
 bool StopSim(const SimPaths& paths, std::string* error) {
-  pid_t pid = ReadPid(paths);
-  if (pid <= 0 || ::kill(pid, 0) != 0) {
+  const pid_t pid = ModelPid(paths);
+  if (pid == 0) {
     ::unlink(paths.pid_file.c_str());
     return true;
   }

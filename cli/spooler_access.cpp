@@ -13,13 +13,15 @@
 
 namespace cli {
 
-void Fail(const std::string& message) {
-  std::cerr << "orvane: " << message << "\n";
-  ExitWith(1);
-}
-
 void RequireStore() {
   if (!platform::store::Db()) Fail(platform::store::Problem());
+  // A store that opened read-only (a full disk) still answers; say once why
+  // nothing can be stored.
+  static bool told = false;
+  if (const std::string problem = platform::store::Problem(); !problem.empty() && !told) {
+    told = true;
+    std::cerr << CommandName() << ": " << problem << "\n";
+  }
 }
 
 bool AnyPrinterInstalled() {
@@ -47,7 +49,7 @@ OpenedPrinter::OpenedPrinter(const std::string& name, DWORD access) {
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, access};
   if (!OpenPrinterA(name.c_str(), &handle_, &defaults)) {
     if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Fail("no printer named \"" + name + "\"");
-    Fail("cannot open the printer \"" + name + "\": " + platform::ErrorText(GetLastError()));
+    Fail("cannot open the printer \"" + name + "\": " + Reason(GetLastError()));
   }
 }
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "platform/base/types.h"
 
 namespace cli {
 
-// Prints "orvane: MESSAGE" on standard error and ends with status 1.
-[[noreturn]] void Fail(const std::string& message);
 // Ends with the store's own message when the state cannot be opened.
 void RequireStore();
 // Whether the spooler holds any printer at all.

@@ -16,7 +16,7 @@ void CardJobTest::SetUp() {
     old_worker_ = w;
   }
   ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
-  sim_ = std::make_unique<SimProcess>(Path("sim"));
+  sim_ = std::make_unique<SimProcess>(Path("sim"), PrintMs());
   ASSERT_TRUE(sim_->ok()) << "the device model did not start";
   install::InstallOptions options;
   options.printer_name = kPrinter;
@@ -37,16 +37,22 @@ void CardJobTest::TearDown() {
   }
 }
 
-ChildProcess CardJobTest::StartPrint() {
+ChildProcess CardJobTest::StartPrint(int copies) {
   const std::string images = PRINT_TESTDATA;
-  return ChildProcess(testing_support::BuildDir() + "/bin/orvane",
-                      {"print", "--printer", kPrinter, "--track2", "1234567890",
-                       images + "/red_blue.png", images + "/red_blue.jpg"},
+  return ChildProcess(Orvane(),
+                      {"print", "--printer", kPrinter, "--track2", "1234567890", "--copies",
+                       std::to_string(copies), images + "/red_blue.png", images + "/red_blue.jpg"},
                       Path("print" + std::to_string(++runs_) + ".log"));
 }
 
+std::string CardJobTest::Orvane() { return testing_support::BuildDir() + "/bin/orvane"; }
+
+void CardJobTest::SpoolWorkerFromNowOn(const std::string& program) {
+  ::setenv("ORVANE_SPOOL_WORKER", program.c_str(), 1);
+}
+
 ChildProcess CardJobTest::StartWorker() {
-  return ChildProcess(testing_support::BuildDir() + "/bin/orvane", {"spool-worker", kPrinter},
+  return ChildProcess(Orvane(), {"spool-worker", kPrinter},
                       Path("worker" + std::to_string(++runs_) + ".log"));
 }
 
@@ -65,16 +71,20 @@ std::string CardJobTest::Stored(const std::string& value) {
   return text;
 }
 
-void CardJobTest::ExpectTheWholeCard() {
-  EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice or lost";
-  const nlohmann::json card = sim_->LastCard();
-  EXPECT_TRUE(sim_->LastCardHasBack()) << card.dump();
-  bool track2 = false;
-  for (const auto& t : card.value("magnetic", nlohmann::json::array())) {
-    track2 |=
-        t.value("track", 0) == 2 && t.value("text", "") == "1234567890" && t.value("valid", false);
+void CardJobTest::ExpectTheWholeCard() { ExpectWholeCards(1); }
+
+void CardJobTest::ExpectWholeCards(int cards) {
+  ASSERT_EQ(sim_->CardFiles(), cards) << "printed twice or lost";
+  for (int number = 1; number <= cards; ++number) {
+    const nlohmann::json card = sim_->Card(number);
+    EXPECT_TRUE(sim_->CardHasBack(number)) << card.dump();
+    bool track2 = false;
+    for (const auto& t : card.value("magnetic", nlohmann::json::array())) {
+      track2 |= t.value("track", 0) == 2 && t.value("text", "") == "1234567890" &&
+                t.value("valid", false);
+    }
+    EXPECT_TRUE(track2) << "track 2 missing or damaged: " << card.dump();
   }
-  EXPECT_TRUE(track2) << "track 2 missing or damaged: " << card.dump();
 }
 
 void CardJobTest::Forget(const std::string& value) {

@@ -23,10 +23,13 @@ class CardJobTest : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // How long the device model takes to print a card.
+  virtual int PrintMs() const { return 0; }
 
-  // `orvane print` of a two-sided card with magnetic track 2. The program
-  // may stay to follow its job, so it is returned, not waited for.
-  ChildProcess StartPrint();
+  // `orvane print` of a two-sided card with magnetic track 2, in `copies`
+  // copies. The program may stay to follow its job, so it is returned, not
+  // waited for.
+  ChildProcess StartPrint(int copies = 1);
   // Waits until `jobs` jobs are queued and none is still being spooled.
   bool WaitQueued(int jobs);
   // `orvane spool-worker` for the printer.
@@ -37,6 +40,12 @@ class CardJobTest : public ::testing::Test {
   void Forget(const std::string& value);
   // The one card printed is the whole two-sided card with its track.
   void ExpectTheWholeCard();
+  // Each of the `cards` cards printed is whole, and no other was printed.
+  void ExpectWholeCards(int cards);
+  // The program that starts despoolers (ORVANE_SPOOL_WORKER): "none" keeps
+  // jobs queued until the test starts one itself.
+  static void SpoolWorkerFromNowOn(const std::string& program);
+  static std::string Orvane();
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
 
   testing_support::TempHome home_;

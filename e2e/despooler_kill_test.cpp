@@ -2,6 +2,7 @@
 // next despooler sends it again from its start, and the printer prints the
 // card exactly once.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "e2e/card_job_fixture.h"
 
@@ -44,6 +45,43 @@ TEST_F(DespoolerKill, TheNextWorkerSendsTheJobAgainAndTheCardPrintsOnce) {
   EXPECT_EQ(sim_->State().value("cards_cut_off", -1), 1);
   EXPECT_EQ(Stored("PrinterError"), "1");
   EXPECT_EQ(print_.Wait(30000), 0) << print_.Log();
+}
+
+// The whole despooler killed (its keeper with it, as `kill -9` of the
+// program does): the next command that looks at the queue starts another,
+// which finds the card was cut off and sends it once.
+TEST_F(DespoolerKill, TheNextCommandThatLooksAtTheQueueStartsANewDespooler) {
+  ASSERT_NO_FATAL_FAILURE(KillFirstWorkerMidCard());
+  SpoolWorkerFromNowOn(Orvane());
+  ChildProcess jobs(Orvane(), {"jobs", "--printer", kPrinter}, Path("jobs.log"));
+  ASSERT_EQ(jobs.Wait(30000), 0) << jobs.Log();
+  // Watched on the printer: listing the queue here would start one too.
+  ASSERT_TRUE(WaitUntil([&] { return sim_->CardCount() == 1; }, kJobMs));
+  EXPECT_TRUE(WaitUntil([&] { return Queue().jobs == 0; }, 30000));
+  ExpectTheWholeCard();
+  EXPECT_EQ(print_.Wait(30000), 0) << print_.Log();
+}
+
+// The user's case: `orvane print` follows its job while its despooler is
+// killed with its keeper; the waiting command starts a new one and the
+// card prints once.
+TEST_F(DespoolerKill, TheWaitingPrintStartsANewDespooler) {
+  SpoolWorkerFromNowOn(Orvane());
+  print_ = StartPrint();
+  ASSERT_TRUE(WaitUntil([&] { return sim_->State().value("receiving_card", false); }, 30000))
+      << print_.Log();
+  const pid_t despooler = DespoolerProcess(kPrinter);
+  ASSERT_GT(despooler, 0);
+  const pid_t keeper = ParentOf(despooler);
+  ASSERT_GT(keeper, 1);
+  ASSERT_EQ(::kill(keeper, SIGKILL), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ::kill(despooler, 0) != 0; }, 10000))
+      << "the despooler outlived its keeper";
+  EXPECT_EQ(print_.Wait(kJobMs), 0) << print_.Log();
+  EXPECT_EQ(Queue().jobs, 0);
+  EXPECT_EQ(sim_->CardCount(), 1);
+  ExpectTheWholeCard();
+  EXPECT_EQ(sim_->State().value("cards_cut_off", -1), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace e2e {
@@ -27,13 +28,23 @@ sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->re
 bool Fails(bool is_lock) {
   if (!g_armed) return false;
   if (is_lock != (g_fault == StoreFault::kBusy)) return false;
-  if (g_fired) return is_lock;
+  const bool stays = is_lock || g_fault == StoreFault::kDiskStaysFull;
+  if (g_fired) return stays;
   if (--g_countdown > 0) return false;
   g_fired = true;
   return true;
 }
 
-int WriteError() { return g_fault == StoreFault::kDiskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE; }
+bool DiskFull() {
+  return g_fault == StoreFault::kDiskFull || g_fault == StoreFault::kDiskStaysFull;
+}
+
+// The errno SQLite reads back (sqlite3_system_errno) is the one a real
+// failure would leave.
+int WriteError() {
+  errno = DiskFull() ? ENOSPC : EIO;
+  return DiskFull() ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+}
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
@@ -46,7 +57,9 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   return Fails(false) ? WriteError() : Real(f)->pMethods->xTruncate(Real(f), size);
 }
 int Sync(sqlite3_file* f, int flags) {
-  return Fails(false) ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
+  // A full disk still syncs what it holds.
+  const bool fails = g_fault != StoreFault::kDiskStaysFull && Fails(false);
+  return fails ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
   return Real(f)->pMethods->xFileSize(Real(f), size);
@@ -65,6 +78,11 @@ int FileControl(sqlite3_file* f, int op, void* arg) {
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  // Growing the shared memory takes disk space, as its file is written.
+  if (extend && g_fault == StoreFault::kDiskStaysFull && Fails(false)) {
+    errno = ENOSPC;
+    return SQLITE_IOERR_SHMSIZE;
+  }
   return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {

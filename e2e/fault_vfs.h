@@ -1,12 +1,14 @@
 // SQLite errors on demand for the store, from outside it: a file layer over
-// the default one that fails the n-th write (an I/O error or a full disk) or
-// refuses every write lock from the n-th on (busy), with the busy wait's
-// sleeps skipped. Everything else passes straight through.
+// the default one that fails the n-th write (an I/O error or a full disk),
+// refuses every write lock from the n-th on (busy), or fails every write and
+// every growth of the log's shared memory from the n-th on (a disk that
+// stays full), with the busy wait's sleeps skipped. Everything else passes
+// straight through.
 #pragma once
 
 namespace e2e {
 
-enum class StoreFault { kBusy, kIoError, kDiskFull };
+enum class StoreFault { kBusy, kIoError, kDiskFull, kDiskStaysFull };
 
 // Makes the fault layer the process's default; connections opened after this
 // use it. Idempotent.

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +20,14 @@ constexpr int kAnswerMs = 2000;
 
 }  // namespace
 
-SimProcess::SimProcess(const std::string& dir)
+SimProcess::SimProcess(const std::string& dir, int print_ms)
     : dir_(dir), socket_(dir + "/sim.sock"), control_(dir + "/ctl.sock"), out_(dir + "/out") {
   std::filesystem::create_directories(out_);
-  process_ = ChildProcess(
-      testing_support::BuildDir() + "/bin/orvane-printer-sim",
-      {"--listen", socket_, "--control", control_, "--state", dir + "/state.json", "--out", out_},
-      dir + "/sim.log");
+  process_ =
+      ChildProcess(testing_support::BuildDir() + "/bin/orvane-printer-sim",
+                   {"--listen", socket_, "--control", control_, "--state", dir + "/state.json",
+                    "--out", out_, "--print-ms", std::to_string(print_ms)},
+                   dir + "/sim.log");
   ok_ = WaitUntil([this] { return Get().value("ok", false) || !process_.Running(); }, 5000) &&
         Get().value("ok", false);
 }
@@ -77,6 +79,23 @@ int SimProcess::CardFiles() const {
   return n;
 }
 
+static std::filesystem::path CardFile(const std::string& dir, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "card-%04d.json", number);
+  return std::filesystem::path(dir) / name;
+}
+
+static nlohmann::json ReadCard(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  return file.empty() || j.is_discarded() ? nlohmann::json::object() : j;
+}
+
+static bool HasBack(std::filesystem::path card) {
+  card.replace_filename(card.stem().string() + "-back.png");
+  return !card.empty() && std::filesystem::exists(card);
+}
+
 // Card files are numbered, so the last name in order is the last card.
 static std::filesystem::path LastCardFile(const std::string& dir) {
   std::filesystem::path last;
@@ -87,18 +106,11 @@ static std::filesystem::path LastCardFile(const std::string& dir) {
   return last;
 }
 
-nlohmann::json SimProcess::LastCard() const {
-  const std::filesystem::path file = LastCardFile(out_);
-  std::ifstream in(file);
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  return file.empty() || j.is_discarded() ? nlohmann::json::object() : j;
-}
+nlohmann::json SimProcess::LastCard() const { return ReadCard(LastCardFile(out_)); }
+bool SimProcess::LastCardHasBack() const { return HasBack(LastCardFile(out_)); }
 
-bool SimProcess::LastCardHasBack() const {
-  std::filesystem::path back = LastCardFile(out_);
-  back.replace_filename(back.stem().string() + "-back.png");
-  return !back.empty() && std::filesystem::exists(back);
-}
+nlohmann::json SimProcess::Card(int number) const { return ReadCard(CardFile(out_, number)); }
+bool SimProcess::CardHasBack(int number) const { return HasBack(CardFile(out_, number)); }
 
 int SimProcess::CardCount() { return State().value("card_count", -1); }
 

@@ -12,9 +12,9 @@ namespace e2e {
 class SimProcess {
  public:
   // Starts build/bin/orvane-printer-sim with its sockets, state file and
-  // card folder in dir, printing each card at once. ok() tells whether it
-  // answers.
-  explicit SimProcess(const std::string& dir);
+  // card folder in dir, printing each card at once or taking print_ms for
+  // each. ok() tells whether it answers.
+  explicit SimProcess(const std::string& dir, int print_ms = 0);
 
   bool ok() const { return ok_; }
   std::string port() const { return "sim:" + socket_; }
@@ -33,6 +33,10 @@ class SimProcess {
   // its back was printed.
   nlohmann::json LastCard() const;
   bool LastCardHasBack() const;
+  // The same of the card with that number (the model's counter when it
+  // printed it).
+  nlohmann::json Card(int number) const;
+  bool CardHasBack(int number) const;
   // The card counter the model keeps.
   int CardCount();
 

@@ -8,15 +8,18 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/fault_vfs.h"
 #include "e2e/queue_state.h"
 #include "install/installer.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
+#include "platform/store/database.h"
 #include "testing/temp_home.h"
 
 namespace e2e {
@@ -177,11 +180,48 @@ TEST_P(StoreFaults, QueuingAJob) {
                           [&] { return Jobs() == expected; }, [] {}});
 }
 
+// The same printer, value and job on a disk that has no space left, opened
+// afresh as every `orvane` command opens it.
+using FullDisk = StoreFaults;
+
+TEST_F(FullDisk, ReadsKeepWorkingAndNothingIsCalledDamaged) {
+  {
+    // A thread's connection follows the state directory: this closes the
+    // one to home_, so the next open starts from the files alone.
+    testing_support::TempHome elsewhere;
+    ASSERT_NE(platform::store::Db(), nullptr);
+  }
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  ArmStoreFault(StoreFault::kDiskStaysFull, 1);
+  std::thread([&] {
+    ASSERT_NE(platform::store::Db(), nullptr) << platform::store::Problem();
+    const std::string problem = platform::store::Problem();
+    EXPECT_NE(problem.find("full"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(home_.path()), std::string::npos) << problem;
+    EXPECT_NE(problem.find("nothing was lost"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("move it aside"), std::string::npos) << problem;
+    EXPECT_EQ(Jobs(), 1);
+    EXPECT_EQ(Value(kBase, "Kept"), "before");
+    EXPECT_EQ(SetValue(kBase, "Kept", "after"), static_cast<DWORD>(ERROR_DISK_FULL));
+
+    // Space is freed: a process that stays (a monitor, a despooler) finds
+    // the store writable again, and sees what others write.
+    EXPECT_TRUE(DisarmStoreFault());
+    clock.Advance(2000);
+    EXPECT_EQ(SetValue(kBase, "Kept", "after"), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Value(kBase, "Kept"), "after");
+    EXPECT_EQ(Jobs(), 1);
+    EXPECT_EQ(platform::store::Problem(), "");
+  }).join();
+}
+
 std::string FaultName(const ::testing::TestParamInfo<StoreFault>& info) {
   switch (info.param) {
     case StoreFault::kBusy: return "Busy";
     case StoreFault::kIoError: return "IoError";
     case StoreFault::kDiskFull: return "DiskFull";
+    case StoreFault::kDiskStaysFull: return "DiskStaysFull";
   }
   return "Unknown";
 }

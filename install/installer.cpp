@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/values/values.h"
+#include "install/install_lock.h"
+#include "platform/base/error_reason.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
@@ -22,7 +24,7 @@ using platform::ToWide;
 bool Refused(std::string* error, const std::string& what) {
   if (error) {
     DWORD code = GetLastError();
-    *error = what + ": " + platform::ErrorText(code) + " (error " + std::to_string(code) + ")";
+    *error = what + ": " + platform::ErrorReason(code);
   }
   return false;
 }
@@ -110,17 +112,108 @@ bool WriteCardList(HANDLE printer, std::string* error) {
   return true;
 }
 
-// Points an existing printer at another port, keeping everything else.
-bool MovePrinterToPort(Printer& printer, const std::string& port, std::string* error) {
-  std::vector<BYTE> storage;
-  PRINTER_INFO_2W* info = printer.Info(storage);
-  if (!info) return Refused(error, "cannot read the printer");
-  std::u16string wide_port = ToWide(port);
-  if (platform::WStringView(info->pPortName ? info->pPortName : u"") == wide_port) return true;
-  info->pPortName = wide_port.data();
-  if (!SetPrinterW(printer.get(), 2, storage.data(), 0))
-    return Refused(error, "cannot move the printer to port " + port);
+// Set while a printer's set-up is left to do: a printer with it was added
+// by an install that did not get to the end.
+constexpr char16_t kSetUpPendingValue[] = u"OrvaneSetUpPending";
+
+bool SetUpPending(HANDLE printer) {
+  DWORD type = 0, needed = 0;
+  BYTE value[4] = {};
+  return GetPrinterDataW(printer, kSetUpPendingValue, &type, value, sizeof value, &needed) ==
+         ERROR_SUCCESS;
+}
+
+bool MarkSetUpPending(HANDLE printer, std::string* error) {
+  const BYTE one[4] = {1, 0, 0, 0};
+  const DWORD rc = SetPrinterDataW(printer, kSetUpPendingValue, REG_DWORD, one, sizeof one);
+  if (rc == ERROR_SUCCESS) return true;
+  SetLastError(rc);
+  return Refused(error, "cannot store the printer's set-up state");
+}
+
+bool ApplyShippedProfile(const PackagePaths& paths, const std::string& printer,
+                         std::string* error) {
+  CPrinterProfile profile(printer);
+  if (!profile.RestorePrinterProfile(paths.Data(kProfileFile)))
+    return Refused(error, "cannot apply the shipped profile");
+  return FinishSetUp(printer, error);
+}
+
+// Undoes a new printer, and the port added for it, unless the install got to
+// the end: an install is all or nothing.
+class NewPrinterUndo {
+ public:
+  NewPrinterUndo(std::string printer, std::string port)
+      : printer_(std::move(printer)), port_(std::move(port)) {}
+  ~NewPrinterUndo() {
+    if (done_) return;
+    if (!printer_.empty()) {
+      Printer added(printer_, PRINTER_ALL_ACCESS);
+      if (added) DeletePrinter(added.get());
+    }
+    if (!port_.empty()) platform::spooler::DeletePort(port_);
+  }
+  NewPrinterUndo(const NewPrinterUndo&) = delete;
+  NewPrinterUndo& operator=(const NewPrinterUndo&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  std::string printer_, port_;
+  bool done_ = false;
+};
+
+bool AddNewPrinter(const InstallOptions& options, InstallReport& r, std::string* error) {
+  std::u16string name = ToWide(options.printer_name), port = ToWide(options.port);
+  std::u16string driver = ToWide(kDriverName), datatype = u"RAW";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.pDatatype = datatype.data();
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  if (!added) return Refused(error, "cannot add printer " + options.printer_name);
+  r.printer_added = true;
+  // Marked first, so an install stopped from here on is finished by the next.
+  const bool stored = MarkSetUpPending(added, error) && WriteCardList(added, error);
+  ClosePrinter(added);
+  if (!stored) return false;
+  r.setup_pending = true;
   return true;
+}
+
+// An existing printer of the driver: its port as asked, its card list
+// rewritten. Its settings stay, unless an earlier install left them undone.
+bool UpdatePrinter(const InstallOptions& options, InstallReport& r, std::string* error) {
+  Printer existing(options.printer_name, PRINTER_ALL_ACCESS);
+  std::vector<BYTE> storage;
+  PRINTER_INFO_2W* info = existing ? existing.Info(storage) : nullptr;
+  if (!info) return Refused(error, "cannot read printer " + options.printer_name);
+  if (platform::ToUtf8(info->pDriverName) != kDriverName) {
+    if (error)
+      *error = "printer " + options.printer_name + " exists with another driver (" +
+               platform::ToUtf8(info->pDriverName) + "); remove it first";
+    return false;
+  }
+  const std::string current = info->pPortName ? platform::ToUtf8(info->pPortName) : "";
+  r.port = current;
+  if (options.move_existing && current != options.port) {
+    std::u16string wide_port = ToWide(options.port);
+    info->pPortName = wide_port.data();
+    if (!SetPrinterW(existing.get(), 2, storage.data(), 0))
+      return Refused(error, "cannot move the printer to port " + options.port);
+    r.port = options.port;
+    r.moved_from = current;
+    // The old port goes unless another printer still uses it.
+    platform::spooler::DeletePort(current);
+  }
+  r.setup_pending = SetUpPending(existing.get());
+  return WriteCardList(existing.get(), error);
+}
+
+bool PrinterExists(const std::string& name) {
+  Printer printer(name, PRINTER_ACCESS_USE);
+  return static_cast<bool>(printer);
 }
 
 }  // namespace
@@ -159,47 +252,30 @@ bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options, In
     SetLastError(ERROR_INVALID_PARAMETER);
     return Refused(error, "a printer name and a port are needed");
   }
+  InstallLock lock;
+  if (!lock.held()) {
+    if (error) *error = lock.error();
+    return false;
+  }
   if (!RegisterDriver(paths, error, &r.driver_changed)) return false;
 
-  if (!platform::spooler::FindPort(options.port)) {
+  const bool exists = PrinterExists(options.printer_name);
+  const bool needs_port = !exists || options.move_existing;
+  if (needs_port && !platform::spooler::FindPort(options.port)) {
     if (!platform::spooler::AddPort(options.port, kMonitorName))
       return Refused(error, "cannot add port " + options.port);
     r.port_added = true;
   }
-
-  Printer existing(options.printer_name, PRINTER_ALL_ACCESS);
-  if (existing) {
-    std::vector<BYTE> storage;
-    PRINTER_INFO_2W* info = existing.Info(storage);
-    if (!info) return Refused(error, "cannot read printer " + options.printer_name);
-    if (platform::ToUtf8(info->pDriverName) != kDriverName) {
-      if (error)
-        *error = "printer " + options.printer_name + " exists with another driver (" +
-                 platform::ToUtf8(info->pDriverName) + "); remove it first";
-      return false;
-    }
-    if (!MovePrinterToPort(existing, options.port, error)) return false;
-    if (!WriteCardList(existing.get(), error)) return false;
+  NewPrinterUndo undo(exists ? "" : options.printer_name, r.port_added ? options.port : "");
+  if (exists) {
+    if (!UpdatePrinter(options, r, error)) return false;
   } else {
-    std::u16string name = ToWide(options.printer_name), port = ToWide(options.port);
-    std::u16string driver = ToWide(kDriverName), datatype = u"RAW";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    info.pDatatype = datatype.data();
-    info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-    if (!added) return Refused(error, "cannot add printer " + options.printer_name);
-    bool stored = WriteCardList(added, error);
-    ClosePrinter(added);
-    if (!stored) return false;
-    r.printer_added = true;
-    if (options.apply_profile) {
-      CPrinterProfile profile(options.printer_name);
-      if (!profile.RestorePrinterProfile(paths.Data(kProfileFile)))
-        return Refused(error, "cannot apply the shipped profile");
-    }
+    if (!AddNewPrinter(options, r, error)) return false;
+    r.port = options.port;
+  }
+  if (r.setup_pending && options.apply_profile) {
+    if (!ApplyShippedProfile(paths, options.printer_name, error)) return false;
+    r.setup_pending = false;
   }
 
   const std::string current = DefaultPrinter();
@@ -209,10 +285,25 @@ bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options, In
     if (!SetDefaultPrinterW(name.c_str())) return Refused(error, "cannot make it the default");
     r.made_default = true;
   }
+  undo.Done();
   return true;
 }
 
+bool FinishSetUp(const std::string& printer_name, std::string* error) {
+  Printer printer(printer_name, PRINTER_ALL_ACCESS);
+  if (!printer) return Refused(error, "cannot open printer " + printer_name);
+  const DWORD rc = DeletePrinterDataW(printer.get(), kSetUpPendingValue);
+  if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return true;
+  SetLastError(rc);
+  return Refused(error, "cannot store the printer's set-up state");
+}
+
 bool UninstallPrinter(const std::string& printer_name, std::string* error) {
+  InstallLock lock;
+  if (!lock.held()) {
+    if (error) *error = lock.error();
+    return false;
+  }
   std::string port;
   {
     Printer printer(printer_name, PRINTER_ALL_ACCESS);

@@ -24,6 +24,9 @@ inline constexpr char kHelpFile[] = "orvane-help.html";
 struct InstallOptions {
   std::string printer_name = kDefaultPrinterName;
   std::string port;  // a port name ("usb:/dev/usb/lp0", "socket:HOST:9100", ...)
+  // An existing printer on another port moves to `port`; otherwise it keeps
+  // its own and `port` is only the new printer's.
+  bool move_existing = true;
   bool make_default = false;
   bool apply_profile = true;  // restore the shipped profile onto a new printer
 };
@@ -34,6 +37,11 @@ struct InstallReport {
   bool port_added = false;
   bool printer_added = false;
   bool made_default = false;
+  // The printer's set-up (profile, ribbon) is still to be done: it was just
+  // added, or an earlier install stopped before finishing it.
+  bool setup_pending = false;
+  std::string port;        // the port the printer is on now
+  std::string moved_from;  // the port it was moved from, when it was
 };
 
 // Registers the language monitor (with its value vocabulary) and the driver,
@@ -43,9 +51,15 @@ bool RegisterDriver(const PackagePaths& paths, std::string* error, bool* changed
 
 // Registers the driver, the port and the printer, writes the card list and,
 // for a new printer, applies the shipped profile. The printer becomes the
-// default when asked or when it is the only printer.
+// default when asked or when it is the only printer. A new printer is added
+// whole or not at all. One whose set-up is left to the profile utility
+// (apply_profile false) is marked pending until FinishSetUp, so a run that
+// was stopped half-way is finished by the next.
 bool InstallPrinter(const PackagePaths& paths, const InstallOptions& options, InstallReport* report,
                     std::string* error);
+
+// Clears the pending mark once the printer's set-up is done.
+bool FinishSetUp(const std::string& printer_name, std::string* error);
 
 // Removes the printer and its data (never another printer's). The port goes
 // too when no other printer uses it.

@@ -48,7 +48,7 @@ bool ProfileFile::OpenForRead(const std::string& path) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Fail(errno, ERROR_READ_FAULT);
   if (!S_ISREG(st.st_mode)) return Fail(EACCES, ERROR_ACCESS_DENIED);
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return Fail(errno, ERROR_BUSY);
+  if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) return Fail(errno, ERROR_BUSY);
   return true;
 }
 

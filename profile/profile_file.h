@@ -1,7 +1,8 @@
-// A profile file opened with no sharing: an exclusive lock is held while it
-// is open, so a second open of the same file is refused with ERROR_BUSY
-// rather than seeing or truncating half a profile. Errors are kept as the
-// host's error codes.
+// A profile file, locked while it is open: a writer holds an exclusive lock
+// and readers a shared one, so readers never see half a profile and a writer
+// never truncates one being read (either is refused with ERROR_BUSY), while
+// any number of readers (two installs reading the shipped profile) go
+// together. Errors are kept as the host's error codes.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,9 @@ class ProfileFile {
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
-  // Existing regular file, for reading.
+  // Existing regular file, for reading, shared with other readers.
   bool OpenForRead(const std::string& path);
-  // Created or truncated, for writing.
+  // Created or truncated, for writing, shared with nobody.
   bool Create(const std::string& path);
   // Closes and reports a failure to flush what was written.
   bool Close();

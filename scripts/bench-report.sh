@@ -21,12 +21,22 @@ run() {
   fi
 }
 
-# Other work on the machine skews the numbers; the table says how busy it was.
-export BENCH_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
-repeat=(--benchmark_repetitions=5)
+# Other work on the machine skews the numbers; the report says how busy it
+# was before and after each program. Repetitions are interleaved, so a busy
+# spell falls on every figure alike rather than on one of them.
+loads=$results/load.txt
+load() { echo "$1 $(cut -d' ' -f1-3 /proc/loadavg)" >>"$loads"; }
+repeat=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true)
+load "before"
+run bench_to_file "${repeat[@]}"
+load "after the card to a file"
 run bench_peers "${repeat[@]}"
+load "after the sides"
 run bench_langmon "${repeat[@]}"
+load "after the monitor's job path"
 run bench_cards
+load "after whole cards"
+export BENCH_LOADS=$loads
 
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -40,26 +50,80 @@ export BENCH_DATE=$(date -u '+%Y-%m-%d %H:%M UTC')
 python3 - "$results" >"$root/docs/PERFORMANCE.md" <<'PY'
 import json
 import os
+import statistics
 import sys
 
 
 def load(folder, name):
+    """Each benchmark's repetitions, by name."""
     with open(os.path.join(folder, name + ".json")) as f:
         runs = json.load(f)["benchmarks"]
-    # The fastest repetition stands for the run: other work on a shared
-    # machine only ever slows a run down.
-    picked = {}
+    reps = {}
     for r in runs:
-        if r.get("run_type", "iteration") != "iteration":
-            continue
-        best = picked.get(r["run_name"])
-        if best is None or r["real_time"] < best["real_time"]:
-            picked[r["run_name"]] = r
-    return picked
+        if r.get("run_type", "iteration") == "iteration" and not r.get("error_occurred"):
+            reps.setdefault(r["run_name"], []).append(r)
+    return reps
+
+
+def median(reps, key="real_time"):
+    return statistics.median(r[key] for r in reps)
+
+
+def fastest(reps, key="real_time"):
+    return min(r[key] for r in reps)
+
+
+def counter_median(reps, key):
+    return statistics.median(r[key] for r in reps if key in r)
+
+
+def targets(w, to_file, peers):
+    """The figures the work is held to, each beside its target."""
+    def med(reps, key):
+        return median(reps[key]) if reps.get(key) else None
+
+    rows = []
+    png = med(to_file, "BM_OrvaneToFile/png/real_time")
+    rows.append(("`orvane print --to-file` of the badge PNG", "at most 10 ms",
+                 png, "%.1f ms", png is not None and png <= 10))
+    pdf, ppm = med(to_file, "BM_OrvaneToFile/pdf/real_time"), med(to_file, "BM_Pdftoppm/real_time")
+    ratio = pdf / ppm if pdf and ppm else None
+    rows.append(("the badge PDF against `pdftoppm -r 300`", "at most 0.5x",
+                 ratio, "%.2fx", ratio is not None and ratio <= 0.5))
+    peaks = [counter_median(r, "peak MB") for k, r in to_file.items()
+             if k.startswith("BM_OrvaneToFile") and r and "peak MB" in r[0]]
+    peak = max(peaks) if peaks else None
+    rows.append(("peak memory of a card to a file", "under 25 MB",
+                 peak, "%.1f MB", peak is not None and peak < 25))
+    start, floor = med(to_file, "BM_StartOrvane/real_time"), med(to_file, "BM_StartTrue/real_time")
+    own = start - floor if start is not None and floor is not None else None
+    rows.append(("`orvane`'s own start (less `/bin/true`)", "under 3 ms",
+                 own, "%.2f ms", own is not None and own < 3))
+    diffusion = med(peers, "BM_Ours/diffusion/card:0")
+    rate = 1e6 / diffusion if diffusion else None
+    rows.append(("error diffusion, realistic card", "at least 800 sides/s",
+                 rate, "%.0f sides/s", rate is not None and rate >= 800))
+    read = med(peers, "BM_Read")
+    for label, key in [("threshold matrix", "BM_Ours/matrix/card:1"), ("dye-sub", "BM_Ours/dyesub/card:1")]:
+        t = med(peers, key)
+        x = t / read if t and read else None
+        rows.append(("%s, fully inked card, against a plain read" % label, "within 3x",
+                     x, "%.1fx", x is not None and x <= 3))
+    w("## Targets")
+    w("")
+    w("Medians of this run; the load above says how busy the machine was.")
+    w("")
+    w("| Figure | target | this run | met |")
+    w("|---|---|---:|---|")
+    for label, target, value, fmt, met in rows:
+        shown = fmt % value if value is not None else "not measured"
+        w("| %s | %s | %s | %s |" % (label, target, shown, "yes" if met else "no"))
+    w("")
 
 
 def main():
     folder = sys.argv[1]
+    to_file = load(folder, "bench_to_file")
     peers = load(folder, "bench_peers")
     langmon = load(folder, "bench_langmon")
     cards = load(folder, "bench_cards")
@@ -68,35 +132,88 @@ def main():
     w("# Performance")
     w("")
     w("Produced by `make bench-report` (scripts/bench-report.sh); do not edit by hand.")
+    w("Every figure stands beside its peer from the same run. Repetitions of the "
+      "benchmarks in one program are interleaved in random order; the median is the "
+      "figure to quote, the fastest shows what the code can do when nothing else runs.")
     w("")
     w("| Machine | |")
     w("|---|---|")
     w("| CPU | %s |" % os.environ["BENCH_CPU"])
     w("| Cores | %s |" % os.environ["BENCH_CORES"])
     w("| Compiler | %s |" % os.environ["BENCH_COMPILER"])
-    w("| Load average before the run (1, 5, 15 min) | %s |" % os.environ["BENCH_LOAD"])
     w("| Commit | %s |" % os.environ["BENCH_COMMIT"])
     w("| Run | %s |" % os.environ["BENCH_DATE"])
+    with open(os.environ["BENCH_LOADS"]) as f:
+        for line in f:
+            words = line.split()
+            w("| Load average %s (1, 5, 15 min) | %s |" % (" ".join(words[:-3]), " ".join(words[-3:])))
     w("")
 
-    w("## One CR-80 side (634 x 1011 pixels), realistic card, one core")
+    targets(w, to_file, peers)
+    w("## A card to a file")
     w("")
-    w("Fastest of five runs. Ratios are time per side against the CUPS raster "
-      "dither (`cupsDitherLine`, 16 levels, same luminance rule) and against a "
-      "plain `memcpy` of the 32-bit surface.")
+    w("Whole processes, each with an empty state folder (so `orvane print --to-file` "
+      "also makes its temporary printer). The PDF is the badge as a one-page PDF; "
+      "`pdftoppm -r 300` only renders that page. Peak memory is the child's largest "
+      "resident size.")
     w("")
-    w("| Path | ms per side | sides/s | x cupsDitherLine | x memcpy |")
-    w("|---|---:|---:|---:|---:|")
-    cups = peers["BM_CupsDitherLine"]["real_time"]
-    copy = peers["BM_Memcpy"]["real_time"]
-    rows = [("our threshold matrix", "BM_Ours/matrix"),
-            ("our error diffusion", "BM_Ours/diffusion"),
-            ("our dye-sub", "BM_Ours/dyesub"),
-            ("CUPS cupsDitherLine", "BM_CupsDitherLine"),
-            ("memcpy of the surface", "BM_Memcpy")]
-    for label, key in rows:
-        t = peers[key]["real_time"]  # microseconds
-        w("| %s | %.3f | %.0f | %.2f | %.1f |" % (label, t / 1000, 1e6 / t, t / cups, t / copy))
+    w("| Command | median ms | fastest ms | CPU ms | peak MB | peer | x peer (median) |")
+    w("|---|---:|---:|---:|---:|---|---:|")
+    rows = [("`orvane print --to-file` badge PNG", "BM_OrvaneToFile/png/real_time",
+             "libpng read of the PNG", "BM_LibpngRead/real_time"),
+            ("`orvane print --to-file` badge PDF", "BM_OrvaneToFile/pdf/real_time",
+             "`pdftoppm -r 300`", "BM_Pdftoppm/real_time"),
+            ("`pdftoppm -r 300` of the PDF", "BM_Pdftoppm/real_time", None, None),
+            ("libpng read of the PNG (in process)", "BM_LibpngRead/real_time", None, None),
+            ("`orvane version` (start and exit)", "BM_StartOrvane/real_time",
+             "`/bin/true`", "BM_StartTrue/real_time"),
+            ("`/bin/true`", "BM_StartTrue/real_time", None, None)]
+    for label, key, peer_label, peer_key in rows:
+        reps = to_file.get(key)
+        if not reps:
+            w("| %s | not measured | | | | | |" % label)
+            continue
+        cpu = "%.1f" % counter_median(reps, "cpu ms") if "cpu ms" in reps[0] else ""
+        peak = "%.1f" % counter_median(reps, "peak MB") if "peak MB" in reps[0] else ""
+        ratio, peer = "", ""
+        if peer_key and to_file.get(peer_key):
+            ratio = "%.2f" % (median(reps) / median(to_file[peer_key]))
+            peer = peer_label
+        w("| %s | %.2f | %.2f | %s | %s | %s | %s |" %
+          (label, median(reps), fastest(reps), cpu, peak, peer, ratio))
+    if to_file.get("BM_StartOrvane/real_time") and to_file.get("BM_StartTrue/real_time"):
+        own = median(to_file["BM_StartOrvane/real_time"]) - median(to_file["BM_StartTrue/real_time"])
+        w("")
+        w("`orvane`'s own start, its median less that of `/bin/true`: %.2f ms." % own)
+    w("")
+
+    w("## One CR-80 side (634 x 1011 pixels), one core")
+    w("")
+    w("Ratios are the median time per side against the CUPS raster dither "
+      "(`cupsDitherLine`, 16 levels, same luminance rule) on the same card, and "
+      "against a plain read of every word of the 32-bit surface. The realistic card "
+      "is 81% white; the gradient card is inked everywhere.")
+    w("")
+    read = median(peers["BM_Read"])
+    copy = median(peers["BM_Memcpy"])
+    for card, arg in [("realistic card", 0), ("gradient card (fully inked)", 1)]:
+        w("### %s" % card.capitalize())
+        w("")
+        w("| Path | median ms | fastest ms | sides/s (median) | x cupsDitherLine | x read |")
+        w("|---|---:|---:|---:|---:|---:|")
+        cups = median(peers["BM_CupsDitherLine/card:%d" % arg])
+        for label, key in [("our threshold matrix", "BM_Ours/matrix/card:%d" % arg),
+                           ("our error diffusion", "BM_Ours/diffusion/card:%d" % arg),
+                           ("our dye-sub", "BM_Ours/dyesub/card:%d" % arg),
+                           ("CUPS cupsDitherLine", "BM_CupsDitherLine/card:%d" % arg)]:
+            t = median(peers[key])  # microseconds
+            w("| %s | %.3f | %.3f | %.0f | %.2f | %.1f |" %
+              (label, t / 1000, fastest(peers[key]) / 1000, 1e6 / t, t / cups, t / read))
+        w("")
+    w("| Bound | median ms | fastest ms |")
+    w("|---|---:|---:|")
+    w("| plain read of the surface | %.3f | %.3f |" % (read / 1000, fastest(peers["BM_Read"]) / 1000))
+    w("| memcpy of the surface | %.3f | %.3f |" % (copy / 1000, fastest(peers["BM_Memcpy"]) / 1000))
     w("")
 
     w("## Language monitor job path")
@@ -104,33 +221,35 @@ def main():
     w("Line data through WritePort with the block scan and the line shift; the "
       "printer answers at once and the clock never waits.")
     w("")
-    w("| Buffer | GB/s | x memcpy |")
-    w("|---|---:|---:|")
-    copy_rate = langmon["BM_MemcpySameBytes"]["bytes_per_second"]
+    w("| Buffer | GB/s (median) | GB/s (fastest) | x memcpy |")
+    w("|---|---:|---:|---:|")
+    copy_rate = counter_median(langmon["BM_MemcpySameBytes"], "bytes_per_second")
     paths = [(int(k.split("/")[1]), r) for k, r in langmon.items() if k.startswith("BM_JobPath/")]
-    for size, r in sorted(paths, key=lambda p: p[0]):
-        rate = r["bytes_per_second"]
-        w("| %d bytes | %.2f | %.1f |" % (size, rate / 1e9, copy_rate / rate))
-    w("| memcpy | %.2f | 1.0 |" % (copy_rate / 1e9))
+    for size, reps in sorted(paths, key=lambda p: p[0]):
+        rate = counter_median(reps, "bytes_per_second")
+        best = max(r["bytes_per_second"] for r in reps)
+        w("| %d bytes | %.2f | %.2f | %.1f |" % (size, rate / 1e9, best / 1e9, copy_rate / rate))
+    w("| memcpy | %.2f | | 1.0 |" % (copy_rate / 1e9))
     w("")
 
     w("## Whole cards: `orvane print` to the device model")
     w("")
-    w("A two-sided card with magnetic track 2; the device model prints in no time.")
+    w("A two-sided card with magnetic track 2; the device model prints in no time. "
+      "One run each (the protocol's own waits make these seconds long).")
     w("")
     w("| Case | cards/s | ms per card |")
     w("|---|---:|---:|")
     for label, prefix in [("with the protocol's sleeps (what a user waits for)", "BM_CardWithSleeps"),
                           ("without them, manual clock (what our code costs)", "BM_CardWithoutSleeps")]:
-        r = next(v for k, v in cards.items() if k.startswith(prefix))
-        rate = r["cards/s"]
+        reps = next(v for k, v in cards.items() if k.startswith(prefix))
+        rate = counter_median(reps, "cards/s")
         w("| %s | %.2f | %.0f |" % (label, rate, 1000 / rate))
-    r = next(v for k, v in cards.items() if k.startswith("BM_CardWithoutSleeps"))
+    reps = next(v for k, v in cards.items() if k.startswith("BM_CardWithoutSleeps"))
     w("")
     w("Without sleeps a card splits into %.0f ms from the command to the queued "
       "job (rendering and spooling, a process start included) and %.0f ms of "
       "despooling through the language monitor to the model." %
-      (r["print+spool ms"], r["despool ms"]))
+      (counter_median(reps, "print+spool ms"), counter_median(reps, "despool ms")))
     print("\n".join(out))
 
 

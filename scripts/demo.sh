@@ -22,3 +22,4 @@ echo
 "$orvane" status
 echo
 echo "The device model's pictures of every card: $("$orvane" sim out | head -n 1)"
+echo "The device model keeps running for the commands in the README; \`$orvane sim stop\` stops it."

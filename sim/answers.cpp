@@ -8,6 +8,7 @@ namespace {
 struct RibbonFacts {
   int type;
   const char* part;
+  const char* oem_part;  // the number the ribbon's reseller orders it by
   const char* grade;
   const char* material;
 };
@@ -15,12 +16,12 @@ struct RibbonFacts {
 // Ribbon type numbers as the printer reports them in "Type"; the same
 // numbers are the ribbon command's codes.
 constexpr RibbonFacts kRibbons[] = {
-    {1, "OR-K1000", "Standard", "Resin"},
-    {2, "OR-K1500", "Premium", "Resin"},
-    {3, "OR-C1000", "Standard", "Coloured Resin"},
-    {4, "OR-M1000", "Standard", "Metallic Resin"},
-    {5, "OR-KO500", "Premium", "Resin/Overlay"},
-    {9, "OR-BO500", "Standard", "Dye-Sub Black/Overlay"},
+    {1, "OR-K1000", "TV-800017-01", "Standard", "Resin"},
+    {2, "OR-K1500", "TV-800017-02", "Premium", "Resin"},
+    {3, "OR-C1000", "TV-800017-03", "Standard", "Coloured Resin"},
+    {4, "OR-M1000", "TV-800017-04", "Standard", "Metallic Resin"},
+    {5, "OR-KO500", "TV-800017-05", "Premium", "Resin/Overlay"},
+    {9, "OR-BO500", "TV-800017-09", "Standard", "Dye-Sub Black/Overlay"},
 };
 
 std::string Fields(const char* prefix, std::initializer_list<std::string> fields) {
@@ -44,12 +45,13 @@ std::array<int, std::tuple_size_v<Table>> Factory(const Table& table) {
 }
 
 std::string Ribbon(const PrinterState& s) {
-  RibbonFacts facts{s.ribbon_type, "OR-UNKNOWN", "Unknown", "Unknown"};
+  RibbonFacts facts{s.ribbon_type, "OR-UNKNOWN", "0", "Unknown", "Unknown"};
   for (const auto& r : kRibbons) {
     if (r.type == s.ribbon_type) facts = r;
   }
-  return Fields("Ribbon Info:", {facts.part, "0", facts.grade, std::to_string(facts.type),
-                                 facts.material, std::to_string(s.RibbonPercent())});
+  return Fields("Ribbon Info:",
+                {facts.part, facts.oem_part, facts.grade, std::to_string(facts.type),
+                 facts.material, std::to_string(s.RibbonPercent())});
 }
 
 std::string Display(const PrinterState& s, const Status& st) {

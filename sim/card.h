@@ -38,7 +38,8 @@ struct Card {
   std::vector<Panel> panels;
   std::vector<int> protective_sides;
   bool encode_only = false;
-  int copy = 1;  // which copy of its job: identical cards in a row on one connection
+  int copy = 1;           // which copy of its job: identical cards in a row on one connection
+  std::uint32_t job = 0;  // the host's job that carried it, 0 when not named
 
   bool PrintsSide(int side) const;
   bool TwoSided() const { return PrintsSide(1) || flips > 1; }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "sim/private_file.h"
+
 namespace sim {
 namespace {
 
@@ -78,7 +80,7 @@ bool WriteRows(png_structp png, png_infop info, FILE* file, const Image& image) 
 }  // namespace
 
 bool WritePng(const Image& image, const std::string& path, std::string& error) {
-  std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  File file = CreatePrivateFile(path);
   if (!file) {
     error = "cannot create " + path;
     return false;
@@ -90,8 +92,9 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
     error = "libpng could not start";
     return false;
   }
-  const bool ok = WriteRows(png, info, file.get(), image);
+  bool ok = WriteRows(png, info, file.get(), image);
   png_destroy_write_struct(&png, &info);
+  ok = std::fclose(file.release()) == 0 && ok;
   if (!ok) error = "libpng failed writing " + path;
   return ok;
 }

@@ -1,9 +1,9 @@
 #include "sim/card_output.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "sim/card_image.h"
+#include "sim/private_file.h"
 
 namespace sim {
 namespace {
@@ -12,6 +12,21 @@ std::string BaseName(const std::string& dir, int number) {
   char name[32];
   std::snprintf(name, sizeof name, "/card-%04d", number);
   return dir + name;
+}
+
+// The lowest head dot with ink on any line of the panel, or -1: where the
+// printed image starts across the card, so a line shift shows. Dot x is the
+// low nibble of byte x below 384, the high nibble of byte x - 384 above.
+int FirstInkedDot(const Panel& panel) {
+  int first = -1;
+  for (const LineRecord& r : panel.records) {
+    for (std::size_t i = 0; i < r.dots.size(); ++i) {
+      const int low = static_cast<int>(i), high = static_cast<int>(i + r.dots.size());
+      if ((r.dots[i] & 0x0F) && (first < 0 || low < first)) first = low;
+      if ((r.dots[i] & 0xF0) && (first < 0 || high < first)) first = high;
+    }
+  }
+  return first;
 }
 
 }  // namespace
@@ -23,7 +38,8 @@ nlohmann::json CardJson(const Card& card, int number, int copy) {
                       {"panel", std::string(1, p.kind)},
                       {"heat", p.heat},
                       {"offset", p.offset},
-                      {"lines", p.Lines()}});
+                      {"lines", p.Lines()},
+                      {"first_dot", FirstInkedDot(p)}});
   }
   nlohmann::json tracks = nlohmann::json::array();
   for (const DecodedTrack& t : card.tracks) {
@@ -40,6 +56,7 @@ nlohmann::json CardJson(const Card& card, int number, int copy) {
   return {
       {"card", number},
       {"copy", copy},
+      {"job", card.job},
       {"size", card.small_size ? "CR-79" : "CR-80"},
       {"ribbon", ribbon},
       {"coding", card.coding},
@@ -61,9 +78,10 @@ bool WriteCardFiles(const Card& card, int number, int copy, const std::string& d
       return false;
     }
   }
-  std::ofstream out(base + ".json", std::ios::trunc);
-  out << CardJson(card, number, copy).dump(2) << '\n';
-  if (!out.flush()) {
+  const std::string text = CardJson(card, number, copy).dump(2) + '\n';
+  File out = CreatePrivateFile(base + ".json");
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() ||
+      std::fclose(out.release()) != 0) {
     error = "cannot write " + base + ".json";
     return false;
   }

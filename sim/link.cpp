@@ -8,6 +8,17 @@ namespace {
 // A host that stops reading must not stall the printer for long.
 constexpr int kSendTimeoutMs = 2000;
 
+// A job frame's decimal id; 0 (no job) for anything else.
+std::uint32_t JobId(const std::vector<std::uint8_t>& payload) {
+  std::uint64_t id = 0;
+  if (payload.empty() || payload.size() > 9) return 0;
+  for (std::uint8_t c : payload) {
+    if (c < '0' || c > '9') return 0;
+    id = id * 10 + (c - '0');
+  }
+  return static_cast<std::uint32_t>(id);
+}
+
 }  // namespace
 
 Link::Input Link::Pump() {
@@ -28,6 +39,8 @@ Link::Input Link::Pump() {
       in.data.insert(in.data.end(), f->payload.begin(), f->payload.end());
     } else if (f->type == platform::ports::FrameType::kDeviceIdQuery) {
       in.device_id_query = true;
+    } else if (f->type == platform::ports::FrameType::kJob) {
+      in.jobs.emplace_back(in.data.size(), JobId(f->payload));
     }
   }
   in.closed = decoder_.failed();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ports/sim_frame.h"
@@ -23,6 +24,8 @@ class Link {
   struct Input {
     std::vector<std::uint8_t> data;
     bool device_id_query = false;
+    // Job frames: the offset in data where the job's bytes begin, and its id.
+    std::vector<std::pair<std::size_t, std::uint32_t>> jobs;
     bool closed = false;  // the peer went away or broke the framing
   };
   Input Pump();

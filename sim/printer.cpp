@@ -69,6 +69,17 @@ void Printer::Tick() {
   while (!printing_ && StartNextCard()) {
     if (options_.print_ms == 0) FinishPrinting();
   }
+  RunPendingCleanings();
+}
+
+// A cleaning runs once every card received before it has printed.
+void Printer::RunPendingCleanings() {
+  if (cleanings_pending_ == 0 || printing_ || !queue_.empty() || error_ != 0) return;
+  state_.cleanings += cleanings_pending_;
+  cleanings_pending_ = 0;
+  state_.cards_since_cleaning = 0;
+  state_.last_cleaning_at_card = state_.card_count;
+  Save();
 }
 
 // Takes the next held card into the printer when nothing stands in the way;
@@ -159,6 +170,7 @@ void Printer::HostGone() {
   skipping_card_ = false;
   parser_.Reset();
   last_card_key_.clear();
+  host_job_ = 0;
 }
 
 void Printer::ClearError() {
@@ -203,6 +215,7 @@ void Printer::Handle(CardBuilder::Result r) {
   } else if (r == CardBuilder::Result::kDone) {
     Card card = builder_.Take();
     card.copy = CopyNumber(card);
+    card.job = host_job_;
     queue_.push_back(std::move(card));
     Tick();
   }
@@ -249,8 +262,8 @@ void Printer::TopLevelCommand(const Command& c) {
   } else if (c.name == "B1") {
     ClearError();  // the Resume button
   } else if (c.name == "TCT") {
-    state_.cards_since_cleaning = 0;  // a cleaning run
-    Save();
+    ++cleanings_pending_;  // a cleaning run, after the cards already received
+    Tick();
   } else if (c.name == "XC") {
     Cancel();
   }

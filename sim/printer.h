@@ -52,6 +52,8 @@ class Printer final : public StreamSink {
   // completed (the host sends it again from its start), so it is counted
   // and dropped, and the stream starts afresh.
   void HostGone();
+  // The job the host says the following bytes belong to; its cards carry it.
+  void SetHostJob(std::uint32_t job) { host_job_ = job; }
   // Answer bytes that are due now.
   std::vector<std::uint8_t> TakeOutput();
   // Moves printing along on the clock.
@@ -87,6 +89,7 @@ class Printer final : public StreamSink {
   void Answer(std::string text);
   void Cancel();
   bool StartNextCard();
+  void RunPendingCleanings();
   void FinishPrinting();
   void Save();
   int CopyNumber(const Card& card);
@@ -102,9 +105,11 @@ class Printer final : public StreamSink {
   int error_ = 0;
   std::string last_problem_;
   int cards_cut_off_ = 0;
+  int cleanings_pending_ = 0;  // received cleaning commands waiting for the cards before them
   std::vector<DecodedTrack> last_tracks_;
   std::string last_card_key_;
   int last_copy_ = 0;
+  std::uint32_t host_job_ = 0;
 
   // Faults.
   std::optional<int> busy_override_, print_override_;

@@ -45,6 +45,21 @@ nlohmann::json Printer::Describe() {
   j["held_cards"] = queue_.size();
   j["receiving_card"] = builder_.Active();
   j["cards_cut_off"] = cards_cut_off_;
+  j["cleanings_pending"] = cleanings_pending_;
+  nlohmann::json calibration = nlohmann::json::array();
+  auto describe = [&](const auto& table, const auto& values) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      calibration.push_back({{"name", table[i].name},
+                             {"current", values[i]},
+                             {"factory", table[i].factory},
+                             {"minimum", table[i].minimum},
+                             {"maximum", table[i].maximum},
+                             {"shown", table[i].shown}});
+    }
+  };
+  describe(kSettings, state_.settings);
+  describe(kFlipperSettings, state_.flipper_settings);
+  j["calibration"] = calibration;
   j["last_problem"] = last_problem_;
   j["device_id"] = DeviceId();
   j["faults"] = {
@@ -87,12 +102,28 @@ bool Printer::Set(const std::string& key, const std::string& value, std::string&
       slot = static_cast<int>(n);
     }
     saves = false;
-  } else if (key == "ribbon-percent") {
+  } else if (key == "ribbon-percent" || key == "ribbon") {
     if (!number(0, 100)) return false;
     state_.SetRibbonPercent(static_cast<int>(n));
   } else if (key == "ribbon-type") {
     if (!number(0, 255)) return false;
     state_.ribbon_type = static_cast<int>(n);
+  } else if (key == "ribbon-panels") {
+    if (!number(0, state_.ribbon_capacity)) return false;
+    state_.ribbon_panels_left = static_cast<int>(n);
+  } else if (key == "oemSupplies") {
+    if (!number(0, 255)) return false;
+    state_.oem_supplies = static_cast<int>(n);
+  } else if (key == "setting") {
+    // INDEX,VALUE: a printer setting as the front panel would change it.
+    const std::size_t comma = value.find(',');
+    long long index = 0;
+    if (comma == std::string::npos || !ToInt(value.substr(0, comma), 0, kSettingCount - 1, index) ||
+        !ToInt(value.substr(comma + 1), kSettings[index].minimum, kSettings[index].maximum, n)) {
+      error = "setting: INDEX,VALUE with an index from 0 to 18 and a value in its range";
+      return false;
+    }
+    state_.settings[index] = static_cast<int>(n);
   } else if (key == "hopper") {
     if (!number(0, 100000)) return false;
     state_.hopper = static_cast<int>(n);

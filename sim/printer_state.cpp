@@ -7,33 +7,33 @@
 namespace sim {
 
 const std::array<SettingInfo, kSettingCount> kSettings = {{
-    {"Image Darkness", -128, 127, 0},
-    {"Print Top of Form", -128, 127, 0},
-    {"Print End of Form", -128, 127, 0},
-    {"Print Left of Form", -17, 17, 0},
-    {"Mag Hi-Co Voltage Offset", -55, 55, 0},
-    {"Mag Lo-Co Voltage Offset", -55, 55, 0},
-    {"Mag Top of Form", -128, 127, 0},
-    {"Mag End of Form", -128, 127, 0},
-    {"BlueLED", -128, 127, 40},
-    {"YellowLED", -128, 127, 40},
-    {"RibbonOffset", -128, 127, 0},
-    {"FeedPWM", -128, 127, 60},
-    {"Ribbon Tension", -128, 127, 10},
-    {"HeadLiftPWM", -128, 127, 70},
-    {"ReWinderPWM", -128, 127, 50},
-    {"StepperPWM", -128, 127, 45},
-    {"LCD Contrast", -128, 127, 20},
-    {"RibYellowOnly", -128, 127, 0},
-    {"Resin Heat Adjust", -128, 127, 0},
+    {"Image Darkness", -128, 127, 0, 1},
+    {"Print Top of Form", -128, 127, 0, 1},
+    {"Print End of Form", -128, 127, 0, 1},
+    {"Print Left of Form", -17, 17, 0, 1},
+    {"Mag Hi-Co Voltage Offset", -55, 55, 0, 1},
+    {"Mag Lo-Co Voltage Offset", -55, 55, 0, 1},
+    {"Mag Top of Form", -128, 127, 0, 1},
+    {"Mag End of Form", -128, 127, 0, 0},
+    {"BlueLED", -128, 127, 40, 0},
+    {"YellowLED", -128, 127, 40, 0},
+    {"RibbonOffset", -128, 127, 0, 0},
+    {"FeedPWM", -128, 127, 60, 0},
+    {"Ribbon Tension", -128, 127, 10, 1},
+    {"HeadLiftPWM", -128, 127, 70, 0},
+    {"ReWinderPWM", -128, 127, 50, 0},
+    {"StepperPWM", -128, 127, 45, 0},
+    {"LCD Contrast", -128, 127, 20, 1},
+    {"RibYellowOnly", -128, 127, 0, 0},
+    {"Resin Heat Adjust", -128, 127, 0, 1},
 }};
 
 const std::array<SettingInfo, kFlipperSettingCount> kFlipperSettings = {{
-    {"Flipper Home Offset", -5, 5, 0},
-    {"Flipper Center Offset", -128, 127, 0},
-    {"Flipper Smart Angle Offset", -5, 5, 0},
-    {"Flipper Prox Offset", -128, 127, 0},
-    {"Flipper Prox Angle Offset", -128, 127, 0},
+    {"Flipper Home Offset", -5, 5, 0, 1},
+    {"Flipper Center Offset", -128, 127, 0, 1},
+    {"Flipper Smart Angle Offset", -5, 5, 0, 1},
+    {"Flipper Prox Offset", -128, 127, 0, 1},
+    {"Flipper Prox Angle Offset", -128, 127, 0, 1},
 }};
 
 PrinterState::PrinterState() {
@@ -66,6 +66,9 @@ nlohmann::json ToJson(const PrinterState& s) {
       {"cover_open", s.cover_open},
       {"serial", s.serial},
       {"cards_since_cleaning", s.cards_since_cleaning},
+      {"cleanings", s.cleanings},
+      {"last_cleaning_at_card", s.last_cleaning_at_card},
+      {"oem_supplies", s.oem_supplies},
       {"settings", s.settings},
       {"flipper_settings", s.flipper_settings},
   };
@@ -112,14 +115,17 @@ bool FromJson(const nlohmann::json& j, PrinterState& s, std::string& error) {
       !Take(j, "mag", t.mag, error) || !Take(j, "cover_open", t.cover_open, error) ||
       !Take(j, "serial", t.serial, error) ||
       !Take(j, "cards_since_cleaning", t.cards_since_cleaning, error) ||
-      !Take(j, "settings", t.settings, error) ||
+      !Take(j, "cleanings", t.cleanings, error) ||
+      !Take(j, "last_cleaning_at_card", t.last_cleaning_at_card, error) ||
+      !Take(j, "oem_supplies", t.oem_supplies, error) || !Take(j, "settings", t.settings, error) ||
       !Take(j, "flipper_settings", t.flipper_settings, error)) {
     return false;
   }
   const bool ok = t.card_count >= 0 && InRange(t.ribbon_type, 0, 255) && t.ribbon_capacity > 0 &&
                   InRange(t.ribbon_panels_left, 0, t.ribbon_capacity) && t.hopper >= 0 &&
-                  t.cards_since_cleaning >= 0 && t.serial.size() <= 64 &&
-                  t.serial.find_first_of(";:\r\n") == std::string::npos &&
+                  t.cards_since_cleaning >= 0 && t.cleanings >= 0 &&
+                  t.last_cleaning_at_card >= -1 && InRange(t.oem_supplies, 0, 255) &&
+                  t.serial.size() <= 64 && t.serial.find_first_of(";:\r\n") == std::string::npos &&
                   SettingsInRange(t.settings, kSettings) &&
                   SettingsInRange(t.flipper_settings, kFlipperSettings);
   if (!ok) {

@@ -12,6 +12,7 @@ struct SettingInfo {
   int minimum;
   int maximum;
   int factory;
+  int shown;  // whether the settings editor lists it
 };
 
 inline constexpr std::size_t kSettingCount = 19;
@@ -30,6 +31,9 @@ struct PrinterState {
   bool cover_open = false;
   std::string serial = "ORV0000001";
   int cards_since_cleaning = 0;
+  int cleanings = 0;               // cleaning runs ("TCT") done
+  int last_cleaning_at_card = -1;  // the card counter when the last one ran
+  int oem_supplies = 0;            // "SecurityInfo" OemSupplies: ordering online
   std::array<int, kSettingCount> settings{};
   std::array<int, kFlipperSettingCount> flipper_settings{};
 

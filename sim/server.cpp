@@ -64,7 +64,7 @@ bool Server::Start(std::ostream& out, std::string& error) {
   return true;
 }
 
-void Server::Capture(const std::vector<std::uint8_t>& bytes) {
+void Server::Capture(std::span<const std::uint8_t> bytes) {
   if (capture_ && !bytes.empty()) platform::ports::WriteAll(capture_.get(), bytes, 1000);
 }
 
@@ -84,11 +84,23 @@ void Server::Flush() {
 
 void Server::Serve(Link& link) {
   Link::Input in = link.Pump();
-  if (!in.data.empty()) {
-    const std::size_t taken = printer_.Receive(in.data);
-    in.data.resize(taken);
-    Capture(in.data);
+  // The bytes between two job frames belong to the first of them. A
+  // disconnect the printer asked for drops the rest.
+  std::size_t at = 0;
+  bool cut = false;
+  auto feed = [&](std::size_t end) {
+    if (cut || end <= at) return;
+    std::span<const std::uint8_t> piece(in.data.data() + at, end - at);
+    const std::size_t taken = printer_.Receive(piece);
+    Capture(piece.first(taken));
+    cut = taken < piece.size();
+    at = end;
+  };
+  for (const auto& [offset, job] : in.jobs) {
+    feed(offset);
+    if (!cut) printer_.SetHostJob(job);
   }
+  feed(in.data.size());
   if (in.device_id_query) link.SendDeviceId(printer_.DeviceId());
   const bool drop = printer_.DisconnectRequested() || in.closed;
   if (drop && active_ && &link == &*active_) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "sim/link.h"
@@ -35,7 +36,7 @@ class Server {
   void Accept(int listener, Link::Kind kind, const char* what);
   void Serve(Link& link);
   void Flush();
-  void Capture(const std::vector<std::uint8_t>& bytes);
+  void Capture(std::span<const std::uint8_t> bytes);
 
   Printer& printer_;
   ServerOptions options_;

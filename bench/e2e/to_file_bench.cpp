@@ -4,7 +4,8 @@
 // the temporary printer is made too), `pdftoppm -r 300` of that PDF (poppler
 // rendering the page at the printer's resolution, nothing more), and a plain
 // libpng read of the PNG in this process. Each child's peak memory is
-// reported beside its time.
+// reported beside its time. `orvane version` is the command's own start,
+// beside /bin/true, the cost of starting any process here.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -136,6 +137,13 @@ void BM_LibpngRead(benchmark::State& state) {
   }
 }
 
+void BM_StartOrvane(benchmark::State& state) {
+  SpawnEach(state, {kBuild + "/bin/orvane", "version"});
+}
+void BM_StartTrue(benchmark::State& state) { SpawnEach(state, {"/bin/true"}); }
+
+BENCHMARK(BM_StartOrvane)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OrvaneToFile, png, BadgePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OrvaneToFile, pdf, BadgePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "langmon/entry_points.h"
+#include "langmon/entry/entry_points.h"
 #include "langmon/tests/fake_spooler.h"
 #include "platform/base/byte_order.h"
 #include "platform/base/clock.h"

@@ -1,10 +1,10 @@
-// One CR-80 side of the realistic card, in one run: our threshold matrix,
-// error diffusion and dye-sub paths from 32-bit surface to merged line
-// records; the ordered-plus-error dither CUPS raster drivers use
-// (cupsDitherLine of libcupsfilters, 16 output levels like our head dots)
-// fed the same surface turned grey by the same luminance rule; and a plain
-// memcpy of the surface, the bound nothing beats. scripts/bench-report.sh
-// puts the ratios beside the sides per second.
+// One CR-80 side of the realistic card and of the fully inked gradient card,
+// in one run: our threshold matrix, error diffusion and dye-sub paths from
+// 32-bit surface to merged line records; the ordered-plus-error dither CUPS
+// raster drivers use (cupsDitherLine of libcupsfilters, 16 output levels like
+// our head dots) fed the same surface turned grey by the same luminance rule;
+// a plain read of the surface and a memcpy of it, the bounds nothing beats.
+// scripts/bench-report.sh puts the ratios beside the sides per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -27,9 +27,12 @@ namespace {
 using render::testing::kCardLines;
 using render::testing::kCardPixels;
 
-const std::vector<std::uint32_t>& Card() {
-  static const std::vector<std::uint32_t> card = render::testing::RealisticCard();
-  return card;
+enum CardKind { kRealistic = 0, kGradient = 1 };
+
+const std::vector<std::uint32_t>& Card(CardKind kind) {
+  static const std::vector<std::uint32_t> cards[] = {render::testing::RealisticCard(),
+                                                     render::testing::GradientCard()};
+  return cards[kind];
 }
 
 void CountSides(benchmark::State& state) {
@@ -55,14 +58,14 @@ struct OurSide {
 };
 
 void BM_Ours(benchmark::State& state, OurPath path) {
-  const std::vector<std::uint32_t>& card = Card();
+  const std::vector<std::uint32_t>& card = Card(static_cast<CardKind>(state.range(0)));
   auto side = std::make_unique<OurSide>(path);
   for (auto _ : state) benchmark::DoNotOptimize(side->Render(card));
   CountSides(state);
 }
 
 void BM_CupsDitherLine(benchmark::State& state) {
-  const std::vector<std::uint32_t>& card = Card();
+  const std::vector<std::uint32_t>& card = Card(static_cast<CardKind>(state.range(0)));
   std::vector<float> levels(16);
   for (int i = 0; i < 16; ++i) levels[i] = static_cast<float>(i) / 15.0f;
   std::unique_ptr<cups_lut_t, void (*)(cups_lut_t*)> lut(cupsLutNew(16, levels.data()),
@@ -89,8 +92,19 @@ void BM_CupsDitherLine(benchmark::State& state) {
   CountSides(state);
 }
 
+// Every word of the surface loaded once, as any path must at the least.
+void BM_Read(benchmark::State& state) {
+  const std::vector<std::uint32_t>& card = Card(kRealistic);
+  for (auto _ : state) {
+    std::uint32_t any = 0;
+    for (std::uint32_t pixel : card) any |= pixel;
+    benchmark::DoNotOptimize(any);
+  }
+  CountSides(state);
+}
+
 void BM_Memcpy(benchmark::State& state) {
-  const std::vector<std::uint32_t>& card = Card();
+  const std::vector<std::uint32_t>& card = Card(kRealistic);
   std::vector<std::uint32_t> copy(card.size());
   for (auto _ : state) {
     std::memcpy(copy.data(), card.data(), card.size() * sizeof card[0]);
@@ -102,9 +116,15 @@ void BM_Memcpy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Ours, matrix, kMatrix)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Ours, diffusion, kDiffusion)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Ours, dyesub, kDyeSub)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CupsDitherLine)->Unit(benchmark::kMicrosecond);
+// The argument is the card: 0 realistic, 1 gradient.
+void Cards(benchmark::internal::Benchmark* b) {
+  b->ArgName("card")->Arg(kRealistic)->Arg(kGradient)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_Ours, matrix, kMatrix)->Apply(Cards);
+BENCHMARK_CAPTURE(BM_Ours, diffusion, kDiffusion)->Apply(Cards);
+BENCHMARK_CAPTURE(BM_Ours, dyesub, kDyeSub)->Apply(Cards);
+BENCHMARK(BM_CupsDitherLine)->Apply(Cards);
+BENCHMARK(BM_Read)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

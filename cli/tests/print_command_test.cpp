@@ -1,28 +1,24 @@
 // `orvane print` run as users run it: the built program, a fresh state
 // directory with no printer, the real driver, and the stream it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/batch_progress.h"
+#include "cli/tests/orvane_run.h"
+#include "e2e/child_process.h"
+#include "e2e/sim_process.h"
 #include "platform/base/byte_order.h"
 #include "testing/temp_home.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string kImages = PRINT_TESTDATA;
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using cli_test::Outcome;
+using cli_test::ReadFile;
 
 class PrintCommandTest : public ::testing::Test {
  protected:
@@ -34,33 +30,8 @@ class PrintCommandTest : public ::testing::Test {
     args.insert(args.begin(), "print");
     return Orvane(std::move(args));
   }
-  Outcome Orvane(std::vector<std::string> args) {
-    args.insert(args.begin(), testing_support::BuildDir() + "/bin/orvane");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string err_file = home_.path() + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      ::waitpid(pid, &wstatus, 0);
-      run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = Read(err_file);
-    return run;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Outcome Orvane(std::vector<std::string> args) { return cli_test::RunOrvane(std::move(args)); }
+  static std::string Read(const std::string& path) { return ReadFile(path); }
   // Whether the bytes are nothing but whole blocks: "\x1B_00", a big-endian
   // length, that many bytes. Returns the number of blocks, 0 if not.
   static int Blocks(const std::string& stream) {
@@ -166,6 +137,70 @@ TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {
     EXPECT_TRUE(Read(out_).empty()) << c.says;
   }
   EXPECT_NE(Print({"--bogus", kImages + "/red_blue.png"}).status, 0);
+}
+
+// A run of cards from a file to the device model: every row once, a failed
+// row reported without stopping the others, and a run started again (after
+// the file was mended, or after a stop part way) printing only what is left.
+TEST_F(PrintCommandTest, BatchPrintsEveryRowOnceAcrossRuns) {
+  e2e::SimProcess sim(home_.path() + "/sim");
+  ASSERT_TRUE(sim.ok());
+  ASSERT_EQ(Orvane({"install", "--printer", "Badge", "--port", sim.port()}).status, 0);
+  const std::string csv = home_.path() + "/cards.csv";
+  const std::string png = kImages + "/red_blue.png", jpg = kImages + "/red_blue.jpg";
+  auto write = [&](const std::vector<std::string>& rows) {
+    std::ofstream out(csv, std::ios::binary);
+    out << "front,back,track1,track2,track3,text\n";
+    for (const auto& row : rows) out << row << "\n";
+  };
+  auto run = [&] { return Print({"--printer", "Badge", "--batch", csv}); };
+  // A job leaves the queue once its bytes are sent; the model writes the
+  // card's files a moment later.
+  auto cards = [&](int expected) {
+    e2e::WaitUntil([&] { return sim.CardFiles() >= expected; }, 10000);
+    return sim.CardFiles();
+  };
+  const std::string one = png + ",,,111,,", three = jpg + "," + png + ",,,,\"10,10,12,Ann\"";
+  write({one, "missing.png", three, one});
+
+  Outcome first = run();
+  EXPECT_EQ(first.status, 1) << first.err;
+  EXPECT_NE(first.err.find("row 2 (line 3): cannot read " + home_.path() + "/missing.png"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("1 of 4 cards failed"), std::string::npos) << first.err;
+  EXPECT_EQ(cards(3), 3) << "rows 1, 3 and 4 (the same as row 1, a card of its own)";
+
+  Outcome again = run();
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(cards(3), 3) << "printed rows are not printed again";
+
+  // The failed row mended; a new row whose earlier run stopped while its
+  // card was made, and one whose job left the queue before the run could
+  // write that down.
+  const std::string mended = png + ",,,222,,", started = jpg, queued = png + ",,,333,,";
+  write({one, mended, three, one, started, queued});
+  std::ofstream(csv + ".progress", std::ios::app)
+      << "start " << cli::RowKey({jpg}, 0) << " 5\n"
+      << "queued " << cli::RowKey({png, "", "", "333", "", ""}, 0) << " 6 999999\n";
+  Outcome last = run();
+  EXPECT_EQ(last.status, 1) << last.err;
+  EXPECT_EQ(cards(4), 4) << "only the mended row";
+  EXPECT_NE(last.err.find("row 5 (line 6): an earlier run stopped while making this card"),
+            std::string::npos)
+      << last.err;
+  EXPECT_NE(last.err.find("1 of 6 cards failed"), std::string::npos) << last.err;
+
+  // Several cards on the command line, a track for each.
+  const Outcome fronts = Print(
+      {"--printer", "Badge", "--front", png, "--front", jpg, "--track2", "71", "--track2", "72"});
+  EXPECT_EQ(fronts.status, 0) << fronts.err;
+  EXPECT_EQ(cards(6), 6);
+  const Outcome mismatch = Print({"--printer", "Badge", "--front", png, "--front", jpg, "--back",
+                                  png, "--back", jpg, "--back", png});
+  EXPECT_EQ(mismatch.status, 2);
+  EXPECT_NE(mismatch.err.find("--back is given 3 times for 2 fronts"), std::string::npos)
+      << mismatch.err;
 }
 
 }  // namespace

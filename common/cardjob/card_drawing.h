@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "platform/gdi/printer_dc.h"
@@ -14,13 +15,9 @@ using Tracks = std::array<std::string, 3>;
 // The largest rectangle of the image's shape that fits the page, centred.
 RECTL Fit(SIZEL page, const platform::gdi::ImageSource& image);
 
-// Why a text cannot be track `track` (1..3)'s data, empty when it can: the
-// driver keeps at most 127 characters, and only printable ASCII reaches
-// the stripe's character sets.
-std::string CheckTrack(int track, const std::string& text);
-
 // Sends each non-empty track text. False with *error when the driver
 // refuses one.
-bool DrawTracks(platform::gdi::PrinterDC& dc, const Tracks& tracks, std::string* error);
+bool DrawTracks(platform::gdi::PrinterDC& dc, std::span<const std::string, 3> tracks,
+                std::string* error);
 
 }  // namespace cardjob

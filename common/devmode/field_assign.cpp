@@ -72,6 +72,12 @@ std::optional<FieldAssignment> ParseAssignment(std::string_view text, std::strin
   }
   if (IsText(*a.field)) {
     a.text = platform::ToWide(value);
+    // The text's room holds its terminating NUL too; a longer text would be
+    // cut where it is stored.
+    const std::size_t room = (a.field->type == FieldType::Name ? kNameChars : a.field->count) - 1;
+    if (a.text.size() > room)
+      return fail(std::string(name) + " takes at most " + std::to_string(room) +
+                  " characters, not " + std::to_string(a.text.size()));
     return a;
   }
   std::size_t want = SlotsPerElement(*a.field);

@@ -5,7 +5,7 @@
 namespace common::values {
 namespace {
 
-constexpr std::array<ValueName, 25> kNames{{
+constexpr std::array<ValueName, 26> kNames{{
     {"CardCount", kCardCountId},
     {"ConfigInfo", kConfigInfoId},
     {"RibbonInfo", kRibbonInfoId},
@@ -30,6 +30,7 @@ constexpr std::array<ValueName, 25> kNames{{
     {"MagData", kMagDataId},
     {"UtilityCommand", kUtilityCommandId},
     {"VersionInfo", kVersionInfoId},
+    {"StatusInfo", kStatusInfoId},
     {"", kNoValue},
 }};
 

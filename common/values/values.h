@@ -42,6 +42,8 @@ enum ValueId : int {
   kPrintJobId = 25,
   kUtilityCommandId = 26,
   kVersionInfoId = 27,
+  // The status query as a request, for a reader that is not printing.
+  kStatusInfoId = 28,
 };
 
 struct ValueName {
@@ -71,6 +73,7 @@ inline constexpr std::string_view kDefaultSettings = "DefaultSettings";
 inline constexpr std::string_view kInitializeSettings = "InitializeSettings";
 inline constexpr std::string_view kSerialNumber = "SerialNumber";
 inline constexpr std::string_view kVersionInfo = "VersionInfo";
+inline constexpr std::string_view kStatusInfo = "StatusInfo";
 inline constexpr std::string_view kMagData = "MagData";
 inline constexpr std::string_view kLcdInfo = "LCDInfo";
 inline constexpr std::string_view kMoveTo = "MoveTo";

@@ -7,7 +7,7 @@
 #include <random>
 #include <span>
 
-#include "langmon/entry_points.h"
+#include "langmon/entry/entry_points.h"
 #include "langmon/tests/fake_port_monitor.h"
 #include "langmon/tests/fake_spooler.h"
 #include "langmon/tests/reference_shifter.h"
@@ -20,14 +20,23 @@ namespace {
 using namespace langmon;
 using namespace langmon::testing;
 
+// One per input: the fakes record every call and value they are given, so a
+// world that outlived its input would grow for as long as the campaign runs.
 struct World {
-  World() {
+  explicit World(int shift) {
     fake.Answer("Nr", "ERR:0,0,0,0,0,1,");
     fake.Answer("NR", "Ribbon Info:P,O,G,T,M,85,");
+    fake.Answer(
+        "NE", "EEprom Settings:0,0,0," + std::to_string(shift) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
     MONITOR table = fake.table();
     std::u16string name = u"FUZZ1", printer = u"Orvane";
     if (!OpenPortEx(name.data(), printer.data(), &port, &table)) std::abort();
   }
+  ~World() {
+    if (!ClosePort(port)) std::abort();
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
   FakePortMonitor fake;
   FakeSpooler spooler;
   platform::ManualClock clock;
@@ -38,7 +47,6 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static World world;
   if (size < 5) return 0;
   static const int kShifts[] = {0, 1, 3, -3, 17, -17, 383, -384, 800};
   const int shift = kShifts[data[0] % 9];
@@ -54,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += n;
   }
 
-  world.fake.Answer(
-      "NE", "EEprom Settings:0,0,0," + std::to_string(shift) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
+  World world(shift);
   if (!StartDocPort(world.port, nullptr, 1, 1, nullptr)) std::abort();
   world.fake.ClearWritten();
   if (!FeedBuffers(world.port, buffers)) std::abort();

@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "langmon/data.h"
-#include "langmon/data_commands.h"
-#include "langmon/data_queries.h"
-#include "langmon/data_settings.h"
-#include "langmon/print_job.h"
+#include "langmon/commands/data.h"
+#include "langmon/commands/data_commands.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/data_settings.h"
+#include "langmon/commands/job_data.h"
 
 namespace {
 

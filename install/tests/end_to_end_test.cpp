@@ -2,6 +2,7 @@
 // status, print again, uninstall; from the build tree and from a tree made
 // with `cmake --install`.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,8 +77,8 @@ TEST_P(EndToEnd, InstallPrintStatusUninstall) {
 
   ProgramRun status = Orvane({"status", "--json"});
   ASSERT_EQ(status.status, 0) << status.output;
-  EXPECT_NE(status.output.find("\"CardCount\":\"1\""), std::string::npos) << status.output;
-  EXPECT_NE(status.output.find("\"PrinterError\":\"1\""), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\"CardCount\":1,"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\"PrinterError\":1,"), std::string::npos) << status.output;
 
   // A second run installs nothing; two copies come out as cards 2 and 3,
   // and the command lists the pictures of both and of no earlier card.
@@ -127,7 +128,7 @@ TEST_P(EndToEnd, InstallDetectsTheRibbonAndEachDocumentStartsTheMonitorAndRemind
   ASSERT_EQ(install.status, 0) << install.output;
   EXPECT_NE(install.output.find("Ribbon set to KO - Premium Resin/Overlay"), std::string::npos)
       << install.output;
-  ProgramRun show = Orvane({"printer", "show", "Orvane"});
+  ProgramRun show = Orvane({"printer", "show", "--printer", "Orvane"});
   EXPECT_NE(show.output.find("\nribbonType = 4\n"), std::string::npos) << show.output;
   EXPECT_EQ(ProfileRibbon(home_.path() + "/profiles/Orvane.prf"), 4) << "the profile is rewritten";
 
@@ -136,6 +137,31 @@ TEST_P(EndToEnd, InstallDetectsTheRibbonAndEachDocumentStartsTheMonitorAndRemind
   EXPECT_EQ(LogLines("Orvane", "status monitor started: " + prefix_ + "/lib/OvqMon"), 1u);
   EXPECT_EQ(LogLines("Orvane", "toolbox CleanPrompt started: " + prefix_ + "/lib/OvqTbo"), 1u);
   EXPECT_EQ(LogLines("Orvane", "toolbox LowRibbon started: " + prefix_ + "/lib/OvqTbo"), 1u);
+}
+
+TEST_P(EndToEnd, AJamDuringTheCardOpensThePopUpOfTheMonitorTheDocumentStarted) {
+  ASSERT_EQ(Orvane({"install"}).status, 0);
+  // The programs the document starts draw on Qt's offscreen platform here;
+  // nobody answers the pop-up, it must close by itself.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ASSERT_EQ(Orvane({"sim", "set", "error=13"}).status, 0);  // a card jam
+  const std::string log = home_.path() + "/jammed-print.txt";
+  pid_t print = platform::shell::StartProgram(prefix_ + "/bin/orvane",
+                                              {"print", Badge("badge-front.png")}, {false, log});
+  ASSERT_GT(print, 0);
+  const auto logged = [&](const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 10 && LogLines("Orvane", text) == 0; ++i) ::usleep(100000);
+    return LogLines("Orvane", text);
+  };
+  EXPECT_EQ(logged("status monitor: showing printer error 21 (Card Jam)", 60), 1u);
+  ASSERT_EQ(Orvane({"sim", "set", "clear"}).status, 0);
+  EXPECT_EQ(logged("status monitor: printer error cleared", 60), 1u);
+  int status = -1;
+  EXPECT_EQ(platform::shell::WaitForProgram(print, 120000, &status), WAIT_OBJECT_0);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(Out("card-0001-front.png")));
+  EXPECT_FALSE(fs::exists(Out("card-0002-front.png"))) << "the card printed twice";
+  ::unsetenv("QT_QPA_PLATFORM");
 }
 
 TEST_P(EndToEnd, ANewDeviceIsSetUpThroughTheCoInstaller) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,33 @@ TEST_F(InstallerTest, UninstallRemovesOnlyThatPrinterAndItsUnsharedPort) {
   EXPECT_TRUE(platform::spooler::FindPort("file:/tmp/b.prn"));
   EXPECT_FALSE(install::UninstallPrinter("A", &error));
   EXPECT_NE(error.find("A"), std::string::npos);
+}
+
+// A package whose shipped profile cannot be applied: the printer is added,
+// then its set-up fails. Nothing of it may stay behind.
+TEST_F(InstallerTest, APrinterWhoseSetUpFailsIsNotLeftHalfInstalled) {
+  namespace fs = std::filesystem;
+  const std::string prefix = home_.path() + "/package";
+  fs::create_directories(prefix + "/share/orvane");
+  fs::create_directory_symlink(fs::absolute(testing_support::BuildDir() + "/lib"), prefix + "/lib");
+  fs::copy_file(BuildTree().Data(install::kHelpFile),
+                prefix + "/share/orvane/" + install::kHelpFile);
+  std::ofstream(prefix + "/share/orvane/" + install::kProfileFile) << "not a profile";
+  std::string error;
+  EXPECT_FALSE(install::InstallPrinter(install::PathsFromBinDir(prefix + "/bin"),
+                                       Options("Half", "file:/tmp/half.prn"), nullptr, &error));
+  EXPECT_NE(error.find("profile"), std::string::npos) << error;
+  HANDLE h = nullptr;
+  EXPECT_FALSE(OpenPrinterA("Half", &h, nullptr)) << "the printer stayed";
+  EXPECT_FALSE(platform::spooler::FindPort("file:/tmp/half.prn")) << "its port stayed";
+
+  // The same install from a sound package then works.
+  install::InstallReport report;
+  ASSERT_TRUE(
+      install::InstallPrinter(BuildTree(), Options("Half", "file:/tmp/half.prn"), &report, &error))
+      << error;
+  EXPECT_TRUE(report.printer_added);
+  EXPECT_FALSE(report.setup_pending);
 }
 
 TEST_F(InstallerTest, RefusesMissingPackageFilesWithTheirPath) {

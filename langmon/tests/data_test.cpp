@@ -5,11 +5,11 @@
 #include <typeinfo>
 
 #include "common/values/values.h"
-#include "langmon/data_commands.h"
-#include "langmon/data_queries.h"
-#include "langmon/data_settings.h"
-#include "langmon/print_job.h"
-#include "langmon/registry.h"
+#include "langmon/commands/command_objects.h"
+#include "langmon/commands/data_commands.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/data_settings.h"
+#include "langmon/commands/job_data.h"
 
 namespace langmon {
 namespace {
@@ -97,6 +97,14 @@ TEST(Objects, TextsOfTheQueries) {
       {std::make_unique<CDataCardCount>(), "ERR:0,0,0,0,0,17,", "17"},
       {std::make_unique<CDataCardCount>(), "ERR:0,0,0,0,0,17",
        "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=17"},
+      // The codes a poll would store: error 24 is code 43; print state 29
+      // without a listed error is code 6; error 71 gives status 1.
+      {std::make_unique<CDataStatusInfo>(), "ERR:0,24,0,0,0,17,",
+       "Busy=0;Error=24;Status=0;Print=0;Secure=0;Count=17;PrinterError=43;PrinterStatus=-1;"},
+      {std::make_unique<CDataStatusInfo>(), "ERR:1,0,0,29,0,3",
+       "Busy=1;Error=0;Status=0;Print=29;Secure=0;Count=3;PrinterError=6;PrinterStatus=-1;"},
+      {std::make_unique<CDataStatusInfo>(), "ERR:0,71,0,0,0,9,",
+       "Busy=0;Error=71;Status=0;Print=0;Secure=0;Count=9;PrinterError=2;PrinterStatus=1;"},
       {std::make_unique<CDataRibbon>(), "Ribbon Info:P,O,G,T,M,85,",
        "PartNumber=P;OEMPartNumber=O;Grade=G;Type=T;Material=M;PercentRemaining=85;"},
       {std::make_unique<CDataDeviceInfo>(), "Module Status:1,0,extra",
@@ -194,6 +202,7 @@ TEST(Registry, EveryIdHasItsOwnObjectOfItsClass) {
       {ids::kPrintJobId, [](CData* o) { return dynamic_cast<CDataPrintJobOrv*>(o) != nullptr; }},
       {ids::kUtilityCommandId, [](CData* o) { return typeid(*o) == typeid(CDataSendCommand); }},
       {ids::kVersionInfoId, [](CData* o) { return dynamic_cast<CDataVersionInfo*>(o) != nullptr; }},
+      {ids::kStatusInfoId, [](CData* o) { return dynamic_cast<CDataStatusInfo*>(o) != nullptr; }},
   };
   std::set<CData*> seen;
   for (const Case& c : cases) {
@@ -203,7 +212,7 @@ TEST(Registry, EveryIdHasItsOwnObjectOfItsClass) {
     EXPECT_EQ(registry.GetObjectById(c.id), object) << c.id;
     EXPECT_TRUE(seen.insert(object).second) << c.id;
   }
-  for (int id : {0, 5, 11, 17, 19, 22, 23, 28, -1}) EXPECT_EQ(registry.GetObjectById(id), nullptr);
+  for (int id : {0, 5, 11, 17, 19, 22, 23, 29, -1}) EXPECT_EQ(registry.GetObjectById(id), nullptr);
 }
 
 TEST(Registry, ValueNamesFindPreparedObjects) {

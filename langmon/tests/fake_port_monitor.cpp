@@ -110,6 +110,11 @@ BOOL FakePortMonitor::Read(BYTE* buffer, DWORD size, DWORD* read) {
 
 BOOL FakePortMonitor::Control(DWORD code, WCHAR* out, DWORD out_size, DWORD* returned) {
   std::lock_guard lock(mu_);
+  if (code == IOCTL_PORT_QUERY_ONE_WAY && one_way && out_size >= 1) {
+    *reinterpret_cast<BYTE*>(out) = 1;
+    *returned = 1;
+    return TRUE;
+  }
   control_codes.push_back(code);
   if (code != IOCTL_PAR_QUERY_DEVICE_ID) return platform::Fail(ERROR_INVALID_FUNCTION);
   const std::size_t n = std::min<std::size_t>(out_size, device_id_.size());

@@ -49,6 +49,8 @@ class FakePortMonitor {
   bool fail_write = false;
   bool no_get_printer_data = false;
   bool no_read = false;
+  // Says the port is one-way when the monitor asks.
+  bool one_way = false;
   // Bytes a single write accepts at most.
   std::size_t write_limit = SIZE_MAX;
   // Records of the calls.

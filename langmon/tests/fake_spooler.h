@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "langmon/spooler_calls.h"
+#include "langmon/services/spooler_calls.h"
 
 namespace langmon::testing {
 

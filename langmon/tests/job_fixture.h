@@ -2,8 +2,8 @@
 // the despooler does: the rest of a buffer again while less was consumed.
 #pragma once
 
-#include "langmon/cmonitor.h"
-#include "langmon/port.h"
+#include "langmon/entry/port_list.h"
+#include "langmon/monitor/port_hooks.h"
 #include "langmon/tests/port_fixture.h"
 #include "langmon/tests/spooler_loop.h"
 #include "langmon/tests/stream_builder.h"

@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "common/values/values.h"
-#include "langmon/data_queries.h"
-#include "langmon/print_job.h"
-#include "langmon/protocol.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/job_data.h"
+#include "langmon/entry/port_calls.h"
+#include "langmon/protocol/frames.h"
 #include "langmon/tests/job_fixture.h"
 #include "langmon/tests/reference_shifter.h"
 #include "platform/spooler/spooler.h"
@@ -119,10 +120,11 @@ TEST_F(Job, StatusPollStoresTheValuesForTheStatusMonitor) {
       {"ERR:0,149,0,0,0,12", "-1", "1", "149", "", true},
   };
   StartJob();
+  PortCalls calls(port);
   for (const Case& c : cases) {
     fake.Answer("Nr", c.answer);
     bool ready = !c.ready;
-    ASSERT_NE(Hooks().PollStatus(port, &ready), nullptr) << c.answer;
+    ASSERT_NE(Hooks().PollStatus(calls, &ready), nullptr) << c.answer;
     EXPECT_EQ(ready, c.ready) << c.answer;
     auto with_nul = [](const char* s) { return std::string(s) + '\0'; };
     EXPECT_EQ(spooler.Stored("PrinterStatus"), with_nul(c.status)) << c.answer;
@@ -238,6 +240,28 @@ TEST_F(Job, RequestsFromOtherThreadsStayOffAPrintingDocument) {
   EXPECT_EQ(answered.load(), 0);
   EXPECT_GT(refused.load(), 0);
   EXPECT_EQ(fake.Unanswered(), ReferenceShift(stream, 3));
+}
+
+TEST_F(Job, OneWayPortTakesTheJobAsItIsWithoutAskingThePrinter) {
+  // A printer that a two-way port would shift for, hold for and cancel on.
+  IdlePrinter(3);
+  fake.Answer("Nr", "ERR:1,43,0,1,0,5,");
+  fake.Answer("XC", "OK");
+  spooler.jobs = {JOB_STATUS_PRINTING | JOB_STATUS_DELETING};
+  fake.one_way = true;
+  port = Open();
+  ASSERT_TRUE(StartDoc(port));
+  Stream card = Block(Command("XZ"));
+  Append(card, PanelBlock(2));
+  Append(card, Block(Command("j")));
+  std::vector<Stream> buffers = Cut(card, {10, 400});
+  ASSERT_TRUE(Feed(buffers));
+  ASSERT_TRUE(EndDocPort(port));
+  EXPECT_EQ(fake.Written(), card);
+  EXPECT_TRUE(fake.Commands().empty());
+  EXPECT_EQ(fake.reads, 0);
+  EXPECT_TRUE(clock.Sleeps().empty());
+  EXPECT_EQ(spooler.Stores(), std::vector<std::string>{std::string("PrinterError=1", 15)});
 }
 
 TEST(Packet, HeaderParsing) {

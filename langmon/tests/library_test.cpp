@@ -89,6 +89,24 @@ class Loaded {
   void* handle_ = nullptr;
 };
 
+// A printer on the port, with the driver the monitor's printers use; the
+// open printer handle, or nullptr.
+HANDLE AddPrinterOn(const std::string& port, std::u16string& printer) {
+  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  if (!platform::spooler::AddPort(port, "")) return nullptr;
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = const_cast<WCHAR*>(u"Orvane");
+  driver.pDriverPath = const_cast<WCHAR*>(u"/opt/orvane/lib/libOvqNTdu.so");
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) return nullptr;
+  platform::WString wide_port = platform::ToWide(port);
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printer.data();
+  info.pPortName = wide_port.data();
+  info.pDriverName = driver.pName;
+  return AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+}
+
 // The monitor loaded from the build, on a sim: port to a running model whose
 // "Print Left of Form" is 3.
 class Library : public ::testing::Test {
@@ -127,22 +145,7 @@ class Library : public ::testing::Test {
   }
 
   // A printer of the platform's spooler for the document to report to.
-  HANDLE AddPrinter() {
-    ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
-    const std::string file_port = "file:" + home_.path() + "/unused.bin";
-    if (!platform::spooler::AddPort(file_port, "")) return nullptr;
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<WCHAR*>(u"Orvane");
-    driver.pDriverPath = const_cast<WCHAR*>(u"/opt/orvane/lib/libOvqNTdu.so");
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) return nullptr;
-    platform::WString wide_port = platform::ToWide(file_port);
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer_.data();
-    info.pPortName = wide_port.data();
-    info.pDriverName = driver.pName;
-    return AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  }
+  HANDLE AddPrinter() { return AddPrinterOn("file:" + home_.path() + "/unused.bin", printer_); }
 
   testing_support::TempHome home_;
   const std::string socket_ = home_.path() + "/sim.sock";
@@ -160,8 +163,10 @@ class Library : public ::testing::Test {
 TEST_F(Library, QueriesTheDeviceModelThroughTheSimPort) {
   const std::pair<const char16_t*, std::string> exact[] = {
       {u"CardCount", "42"},
+      {u"StatusInfo",
+       "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=42;PrinterError=1;PrinterStatus=-1;"},
       {u"RibbonInfo",
-       "PartNumber=OR-KO500;OEMPartNumber=0;Grade=Premium;Type=5;Material=Resin/Overlay;"
+       "PartNumber=OR-KO500;OEMPartNumber=TV-800017-05;Grade=Premium;Type=5;Material=Resin/Overlay;"
        "PercentRemaining=85;"},
       {u"ConfigInfo", "MagModule=1;FlipperModule=1;"},
       {u"VersionInfo", "Firmware=2.1.4;"},
@@ -234,6 +239,63 @@ TEST_F(Library, CardReachesTheModelWithEveryLineShifted) {
   EXPECT_EQ(stored(u"PrinterError"), std::string("1", 2));
   EXPECT_EQ(stored(u"CardCount"), std::string("43", 3));
   EXPECT_EQ(stored(u"RibbonInfo").substr(0, 20), "PartNumber=OR-KO500;");
+  ClosePrinter(printer);
+}
+
+// The built monitor on a file: port, which says it is one-way: each card goes
+// into the file exactly as it came (a status or settings query would have
+// left its command in the file), and the next job replaces the file.
+TEST(LibraryOnFile, CardsGoThroughUnaskedAndEachJobReplacesTheFile) {
+  namespace t = langmon::testing;
+  testing_support::TempHome home;
+  Loaded library;
+  ASSERT_NE(library.entry(), nullptr) << ::dlerror();
+  std::u16string root = u"Orvane";
+  MONITOREX* monitor = library.entry()(root.data());
+  ASSERT_NE(monitor, nullptr);
+  const std::string path = home.path() + "/cards.prn";
+  std::u16string port_name = platform::ToWide("file:" + path);
+  std::u16string printer_name = u"Desk";
+  HANDLE printer = AddPrinterOn("file:" + path, printer_name);
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  MONITOR table = *platform::ports::MonitorForPort(port_name.c_str());
+  HANDLE port = nullptr;
+  ASSERT_TRUE(monitor->Monitor.pfnOpenPortEx(port_name.data(), printer_name.data(), &port, &table));
+
+  auto print = [&](const t::Stream& card, DWORD job) {
+    ASSERT_TRUE(monitor->Monitor.pfnStartDocPort(port, printer_name.data(), job, 1, nullptr));
+    t::Stream buffer = card;
+    for (std::size_t done = 0; done < buffer.size();) {
+      DWORD written = 0;
+      ASSERT_TRUE(monitor->Monitor.pfnWritePort(
+          port, buffer.data() + done, static_cast<DWORD>(buffer.size() - done), &written));
+      ASSERT_GT(written, 0u);
+      done += written;
+    }
+    ASSERT_TRUE(monitor->Monitor.pfnEndDocPort(port));
+  };
+  auto file = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return t::Stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  t::Stream first = t::Block(t::Command("XZ"));
+  t::Append(first, t::PanelBlock(3));
+  t::Append(first, t::Block(t::Command("j")));
+  t::Stream second = t::Block(t::Command("XZ"));
+  t::Append(second, t::PanelBlock(1));
+  print(first, 1);
+  EXPECT_EQ(file(), first);
+  print(second, 2);
+  EXPECT_EQ(file(), second);
+
+  // Nothing can be asked of the port.
+  char out[256] = {};
+  DWORD returned = 0;
+  std::u16string value = u"CardCount";
+  EXPECT_FALSE(monitor->Monitor.pfnGetPrinterDataFromPort(
+      port, 0, value.data(), nullptr, 0, reinterpret_cast<WCHAR*>(out), sizeof out, &returned));
+  EXPECT_EQ(file(), second);
+  EXPECT_TRUE(monitor->Monitor.pfnClosePort(port));
   ClosePrinter(printer);
 }
 

@@ -1,5 +1,5 @@
 // The sideways shift of one print line, against a dot-by-dot statement.
-#include "langmon/line_shift.h"
+#include "langmon/protocol/line_shift.h"
 
 #include <gtest/gtest.h>
 

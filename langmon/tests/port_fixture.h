@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "langmon/entry_points.h"
+#include "langmon/entry/entry_points.h"
 #include "langmon/tests/fake_port_monitor.h"
 #include "langmon/tests/fake_spooler.h"
 #include "platform/base/clock.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "langmon/port_services.h"
+#include "langmon/entry/port_calls.h"
 #include "langmon/tests/port_fixture.h"
 #include "platform/base/version.h"
 #include "platform/spooler/spooler.h"
@@ -108,6 +108,7 @@ TEST_F(Port, EveryEntryPointRefusesAnUnknownHandle) {
   int not_a_port = 0;
   BYTE buffer[8] = {};
   DWORD n = 0;
+  std::size_t count = 0;
   for (HANDLE h : {HANDLE{nullptr}, HANDLE{&not_a_port}, closed}) {
     const BOOL results[] = {
         ClosePort(h),
@@ -116,13 +117,13 @@ TEST_F(Port, EveryEntryPointRefusesAnUnknownHandle) {
         WritePort(h, buffer, sizeof buffer, &n),
         ReadPort(h, buffer, sizeof buffer, &n),
         GetPrinterDataFromPort(h, 0, nullptr, nullptr, 0, nullptr, 0, &n),
-        OpenChannel(h),
-        PortWrite(h, buffer, 1, &n),
-        TimedRead(h, buffer, 1, &n, 10),
+        PortCalls(h).OpenChannel(),
+        PortCalls(h).Write(std::span(buffer, 1), &count),
+        PortCalls(h).TimedRead(std::span(buffer, 1), &count, 10),
     };
     for (BOOL r : results) EXPECT_FALSE(r);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(PrinterHandle(h), nullptr);
+    EXPECT_EQ(PortCalls(h).DocumentPrinter(), nullptr);
   }
 }
 
@@ -132,12 +133,12 @@ TEST_F(Port, ChannelIsRefusedAtOnceWhileADocumentIsOpen) {
   ASSERT_TRUE(StartDoc(port));
   const std::uint64_t before = clock.TotalSlept();
   SetLastError(0);
-  EXPECT_FALSE(OpenChannel(port));
+  EXPECT_FALSE(PortCalls(port).OpenChannel());
   EXPECT_EQ(GetLastError(), ERROR_BUSY);
   EXPECT_EQ(clock.TotalSlept(), before);
   ASSERT_TRUE(EndDocPort(port));
-  EXPECT_TRUE(OpenChannel(port));
-  EXPECT_TRUE(CloseChannel(port));
+  EXPECT_TRUE(PortCalls(port).OpenChannel());
+  EXPECT_TRUE(PortCalls(port).CloseChannel());
 }
 
 TEST_F(Port, SecondDocumentFromAnotherThreadWaitsFiveSecondsThenIsBusy) {
@@ -215,18 +216,18 @@ TEST_F(Port, FailedDocumentStartsLeaveThePortFree) {
   EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
   EXPECT_EQ(spooler.open_handles, 0);
   fake.fail_start = false;
-  EXPECT_TRUE(OpenChannel(port));
-  EXPECT_TRUE(CloseChannel(port));
+  EXPECT_TRUE(PortCalls(port).OpenChannel());
+  EXPECT_TRUE(PortCalls(port).CloseChannel());
 }
 
 TEST_F(Port, DocumentOpensThePrinterAndReportsItSent) {
   IdlePrinter();
   HANDLE port = Open();
   ASSERT_TRUE(StartDoc(port, 42));
-  EXPECT_NE(PrinterHandle(port), nullptr);
+  EXPECT_NE(PortCalls(port).DocumentPrinter(), nullptr);
   EXPECT_EQ(spooler.access.front(), PRINTER_ACCESS_ADMINISTER);
   ASSERT_TRUE(EndDocPort(port));
-  EXPECT_EQ(PrinterHandle(port), nullptr);
+  EXPECT_EQ(PortCalls(port).DocumentPrinter(), nullptr);
   EXPECT_EQ(spooler.open_handles, 0);
   ASSERT_EQ(spooler.set_jobs.size(), 1u);
   EXPECT_EQ(spooler.set_jobs[0], std::make_pair(DWORD{42}, JOB_CONTROL_SENT_TO_PRINTER));
@@ -239,7 +240,7 @@ TEST_F(Port, FailedEndKeepsTheDocumentOpen) {
   fake.fail_end = true;
   EXPECT_FALSE(EndDocPort(port));
   EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
-  EXPECT_FALSE(OpenChannel(port));
+  EXPECT_FALSE(PortCalls(port).OpenChannel());
   EXPECT_EQ(GetLastError(), ERROR_BUSY);
   fake.fail_end = false;
   EXPECT_TRUE(EndDocPort(port));
@@ -278,9 +279,10 @@ TEST_F(Port, ReadPassesThrough) {
   HANDLE port = Open();
   BYTE command[] = {0x1B, 0, 2, 'N', 'r'};
   fake.Answer("Nr", "ERR:1,");
-  DWORD n = 0;
-  ASSERT_TRUE(PortWrite(port, command, sizeof command, &n));
+  std::size_t written = 0;
+  ASSERT_TRUE(PortCalls(port).Write(command, &written));
   BYTE buffer[16];
+  DWORD n = 0;
   ASSERT_TRUE(ReadPort(port, buffer, sizeof buffer, &n));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), "ERR:1,");
 }
@@ -318,11 +320,11 @@ TEST_F(Port, ChannelsFromManyThreadsNeverOverlap) {
   for (int i = 0; i < 6; ++i) {
     threads.emplace_back([&] {
       for (int k = 0; k < 50; ++k) {
-        if (!OpenChannel(port)) continue;
+        if (!PortCalls(port).OpenChannel()) continue;
         if (++inside > 1) ++overlaps;
         ++served;
         --inside;
-        CloseChannel(port);
+        PortCalls(port).CloseChannel();
       }
     });
   }

@@ -1,12 +1,11 @@
 // Command frames, and one exchange with its delay, time-out and answer block.
-#include "langmon/protocol.h"
-
 #include <gtest/gtest.h>
 
-#include "langmon/data_queries.h"
-#include "langmon/port_services.h"
+#include "langmon/commands/data_queries.h"
+#include "langmon/commands/exchange.h"
+#include "langmon/entry/port_calls.h"
+#include "langmon/protocol/frames.h"
 #include "langmon/tests/port_fixture.h"
-#include "langmon/transport.h"
 
 namespace langmon::testing {
 namespace {
@@ -81,20 +80,22 @@ class Exchange : public PortFixture {
  protected:
   void SetUp() override {
     port = Open();
-    ASSERT_TRUE(OpenChannel(port));
+    calls = PortCalls(port);
+    ASSERT_TRUE(calls.OpenChannel());
   }
   void TearDown() override {
-    CloseChannel(port);
+    calls.CloseChannel();
     PortFixture::TearDown();
   }
   HANDLE port = nullptr;
+  PortCalls calls{nullptr};
   CPrinterData transport;
 };
 
 TEST_F(Exchange, WaitsThenReadsTheAnswer) {
   fake.Answer("Nr", std::string("noise ERR:0,0,0,0,0,17,\0ERR:9,", 31));
   CDataStatus status;
-  ASSERT_TRUE(transport.Exchange(port, status));
+  ASSERT_TRUE(transport.Exchange(calls, status));
   EXPECT_EQ(fake.Commands(), std::vector<std::string>{"Nr"});
   EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{250});
   EXPECT_EQ(status.text(), "Busy=0;Error=0;Status=0;Print=0;Secure=0;Count=17;");
@@ -103,9 +104,9 @@ TEST_F(Exchange, WaitsThenReadsTheAnswer) {
 TEST_F(Exchange, NoAnswerFailsAfterThreeSecondsAndKeepsTheText) {
   fake.Answer("Nr", "ERR:0,0,0,0,0,5,");
   CDataStatus status;
-  ASSERT_TRUE(transport.Exchange(port, status));
+  ASSERT_TRUE(transport.Exchange(calls, status));
   fake.Forget("Nr");
-  EXPECT_FALSE(transport.Exchange(port, status));
+  EXPECT_FALSE(transport.Exchange(calls, status));
   EXPECT_EQ(clock.Sleeps(), (std::vector<DWORD>{250, 250, 3000}));
   EXPECT_EQ(status.GetCount(), 5);
 }
@@ -113,11 +114,11 @@ TEST_F(Exchange, NoAnswerFailsAfterThreeSecondsAndKeepsTheText) {
 TEST_F(Exchange, RejectedAnswerFailsAndKeepsTheText) {
   fake.Answer("NR", "Ribbon Info:A,B,C,D,E,50,");
   CDataRibbon ribbon;
-  ASSERT_TRUE(transport.Exchange(port, ribbon));
+  ASSERT_TRUE(transport.Exchange(calls, ribbon));
   const std::string before = ribbon.text();
   for (const char* bad : {"ERR:0,0,0,0,0,0,", "Ribbon Info:A,B,C,"}) {
     fake.Answer("NR", bad);
-    EXPECT_FALSE(transport.Exchange(port, ribbon)) << bad;
+    EXPECT_FALSE(transport.Exchange(calls, ribbon)) << bad;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_EQ(ribbon.text(), before);
   }
@@ -126,7 +127,7 @@ TEST_F(Exchange, RejectedAnswerFailsAndKeepsTheText) {
 TEST_F(Exchange, AnswerIsOneBlockOfAtMost2048Bytes) {
   fake.Answer("NV", "Ver:" + std::string(3000, '7') + ",");
   CDataVersionInfo version;
-  ASSERT_TRUE(transport.Exchange(port, version));
+  ASSERT_TRUE(transport.Exchange(calls, version));
   EXPECT_EQ(version.text(), "Firmware=" + std::string(2044, '7'));
   EXPECT_EQ(version.FindValue("Firmware"), std::nullopt);
 }
@@ -135,7 +136,7 @@ TEST_F(Exchange, RefusedWriteReadsNothing) {
   fake.Answer("Nr", "ERR:0,0,0,0,0,5,");
   fake.fail_write = true;
   CDataStatus status;
-  EXPECT_FALSE(transport.Exchange(port, status));
+  EXPECT_FALSE(transport.Exchange(calls, status));
   EXPECT_EQ(fake.reads, 0);
   EXPECT_TRUE(clock.Sleeps().empty());
   fake.fail_write = false;
@@ -154,7 +155,7 @@ TEST_F(Exchange, SerialNumberComesFromTheDeviceId) {
   for (const Case& c : cases) {
     CDataSerialNumber serial;
     fake.SetDeviceId(c.id);
-    EXPECT_EQ(transport.Exchange(port, serial), c.ok) << c.id;
+    EXPECT_EQ(transport.Exchange(calls, serial), c.ok) << c.id;
     EXPECT_EQ(serial.text(), c.serial) << c.id;
   }
   EXPECT_TRUE(fake.Writes().empty());

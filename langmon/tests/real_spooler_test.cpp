@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 
-#include "langmon/cmonitor.h"
-#include "langmon/entry_points.h"
-#include "langmon/port.h"
-#include "langmon/spooler_calls_real.h"
+#include "langmon/entry/entry_points.h"
+#include "langmon/entry/port_calls.h"
+#include "langmon/entry/port_list.h"
+#include "langmon/entry/real_spooler_calls.h"
+#include "langmon/monitor/port_hooks.h"
 #include "langmon/tests/fake_port_monitor.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -80,7 +81,8 @@ TEST_F(RealSpooler, DocumentStoresStatusValuesAndEndsWithNoError) {
   EXPECT_EQ(Read(u"RibbonInfo"),
             "PartNumber=P;OEMPartNumber=O;Grade=G;Type=T;Material=M;PercentRemaining=60;");
   bool ready = true;
-  ASSERT_NE(ValidPort(port_)->hooks->PollStatus(port_, &ready), nullptr);
+  PortCalls calls(port_);
+  ASSERT_NE(ValidPort(port_)->hooks->PollStatus(calls, &ready), nullptr);
   EXPECT_FALSE(ready);
   EXPECT_EQ(Read(u"PrinterStatus"), std::string("1", 2));
   EXPECT_EQ(Read(u"PrinterError"), std::string("2", 2));

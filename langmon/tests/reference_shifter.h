@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "langmon/line_shift.h"
+#include "langmon/protocol/line_shift.h"
 #include "platform/base/byte_order.h"
 
 namespace langmon::testing {

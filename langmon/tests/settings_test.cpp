@@ -1,7 +1,7 @@
 // Settings read as text with their ranges, and written back as frames.
 #include <gtest/gtest.h>
 
-#include "langmon/registry.h"
+#include "langmon/commands/command_objects.h"
 #include "langmon/tests/value_fixture.h"
 
 namespace langmon::testing {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "langmon/entry_points.h"
+#include "langmon/entry/entry_points.h"
 
 namespace langmon::testing {
 

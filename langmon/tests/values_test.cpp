@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "langmon/printer_errors.h"
+#include "langmon/protocol/printer_errors.h"
 #include "langmon/tests/value_fixture.h"
 #include "platform/base/text.h"
 
@@ -113,6 +113,17 @@ TEST_F(Values, FailedExchangeFailsTheRequestAndFreesTheChannel) {
   EXPECT_EQ(fake.end_docs, fake.start_docs.load());
   fake.Answer("NV", "Ver:1,");
   EXPECT_TRUE(Request(u"VersionInfo").ok);
+}
+
+TEST_F(Values, OneWayPortRefusesRequestsWithoutTryingThem) {
+  fake.Answer("Nr", "ERR:0,0,0,0,0,17,");
+  fake.one_way = true;
+  Reply r = Request(u"CardCount");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(fake.start_docs, 0);
+  EXPECT_TRUE(fake.Writes().empty());
+  EXPECT_EQ(fake.reads, 0);
 }
 
 // The error numbers of each code, as ranges.

@@ -17,6 +17,18 @@ inline BOOL Fail(DWORD code) {
   return FALSE;
 }
 
+// Keeps the thread's last error across cleanup that may touch it.
+class KeepLastError {
+ public:
+  KeepLastError() : saved_(GetLastError()) {}
+  ~KeepLastError() { SetLastError(saved_); }
+  KeepLastError(const KeepLastError&) = delete;
+  KeepLastError& operator=(const KeepLastError&) = delete;
+
+ private:
+  DWORD saved_;
+};
+
 // A short English text for a code, for programs that show errors to people.
 const char* ErrorText(DWORD code);
 

@@ -1,5 +1,7 @@
 #include "platform/base/paths.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,15 @@ std::string StateDirectory() {
 }
 
 bool MakeDirectories(const std::string& path) {
+  // What the package keeps (printer data, spooled cards, card pictures) is
+  // its user's alone, so every directory it makes is 0700. A component that
+  // cannot be made shows in the final check.
+  std::filesystem::path partial;
+  for (const auto& part : std::filesystem::path(path)) {
+    partial /= part;
+    ::mkdir(partial.c_str(), S_IRWXU);
+  }
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
 }
 

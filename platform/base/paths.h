@@ -11,7 +11,8 @@ std::string StateDirectory();
 // Lock files and sockets: <state>/run. Created on demand (mode 0700).
 // Returns an empty string when it cannot be created.
 std::string RuntimeDirectory();
-// Creates a directory and its parents; true when it exists afterwards.
+// Creates a directory and its parents, each new one with mode 0700; true
+// when it exists afterwards.
 bool MakeDirectories(const std::string& path);
 // A file name made from any text: a printer or mutex name never becomes a
 // path. Safe characters are kept for readability, the rest is encoded, and a

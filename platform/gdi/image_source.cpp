@@ -1,8 +1,12 @@
 #include "platform/gdi/image_source.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <vector>
 
 #include "platform/gdi/cairo_ptr.h"
 #include "platform/gdi/raster_decode.h"
@@ -49,14 +53,20 @@ void PaintScaled(cairo_t* cr, cairo_surface_t* source, double x, double y, int w
   cairo_restore(cr);
 }
 
-// An opaque PNG or JPEG, decoded when drawn: straight into the surface at
-// its own size, else once into an image in the surface's order that cairo
-// scales onto the surface.
+// An opaque PNG or JPEG. Decoding starts on a thread of its own as the file
+// is opened, in the surface's byte order, while the caller sets up its
+// printer and page; drawing it at its own size then copies the rows into
+// the surface, and drawing it at another size has cairo scale them. A
+// picture too large to hold twice is decoded when drawn instead, straight
+// into the surface when it fits.
 class RasterFile final : public ImageSource {
  public:
   using Decoder = bool (*)(const std::string&, const RasterInfo&, RowTarget, std::string*);
   RasterFile(std::string path, RasterInfo info, Decoder decode)
-      : path_(std::move(path)), info_(info), decode_(decode) {}
+      : path_(std::move(path)), info_(info), decode_(decode) {
+    if (std::int64_t{info_.width} * info_.height <= kMaxAheadPixels)
+      ahead_ = std::async(std::launch::async, [this] { return DecodeAhead(); });
+  }
   double width() const override { return info_.width; }
   double height() const override { return info_.height; }
 
@@ -78,7 +88,7 @@ class RasterFile final : public ImageSource {
       // The surface's top line y is at scan0 + y * lDelta, whichever way up.
       auto* first = static_cast<unsigned char*>(s.pvScan0) + std::ptrdiff_t{r.top} * s.lDelta +
                     std::ptrdiff_t{r.left} * 4;
-      return decode_(path_, info_, {first, s.lDelta}, error);
+      return CopyOrDecode({first, s.lDelta}, error);
     }
     Picture decoded = Decoded(error);
     if (!decoded) return false;
@@ -92,6 +102,49 @@ class RasterFile final : public ImageSource {
   }
 
  private:
+  static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 16 MB of rows
+
+  struct Rows {
+    std::vector<std::uint32_t> pixels;  // width × height, top line first
+    std::string error;                  // why decoding failed; empty when it did not
+  };
+
+  Rows DecodeAhead() const {
+    Rows rows;
+    rows.pixels.resize(static_cast<std::size_t>(info_.width) * info_.height);
+    if (!decode_(
+            path_, info_,
+            {reinterpret_cast<unsigned char*>(rows.pixels.data()), std::ptrdiff_t{info_.width} * 4},
+            &rows.error)) {
+      rows.pixels.clear();
+      if (rows.error.empty()) rows.error = path_ + ": cannot be decoded";
+    }
+    return rows;
+  }
+
+  // The rows decoded ahead, once the thread is done; null when the picture
+  // was too large to decode ahead.
+  const Rows* Ahead() const {
+    if (ahead_.valid()) rows_ = ahead_.get();
+    return rows_ ? &*rows_ : nullptr;
+  }
+
+  // Every row of the picture into target.
+  bool CopyOrDecode(RowTarget target, std::string* error) const {
+    const Rows* rows = Ahead();
+    if (!rows) return decode_(path_, info_, target, error);
+    if (!rows->error.empty()) {
+      *error = rows->error;
+      return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(info_.width) * 4;
+    for (int y = 0; y < info_.height; ++y) {
+      std::memcpy(target.first + y * target.stride,
+                  rows->pixels.data() + static_cast<std::size_t>(y) * info_.width, bytes);
+    }
+    return true;
+  }
+
   // The picture at its own size in the surface's order; null with *error.
   Picture Decoded(std::string* error) const {
     Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
@@ -100,10 +153,9 @@ class RasterFile final : public ImageSource {
       return nullptr;
     }
     cairo_surface_flush(image.get());
-    if (!decode_(path_, info_,
-                 {cairo_image_surface_get_data(image.get()),
-                  cairo_image_surface_get_stride(image.get())},
-                 error)) {
+    if (!CopyOrDecode({cairo_image_surface_get_data(image.get()),
+                       cairo_image_surface_get_stride(image.get())},
+                      error)) {
       return nullptr;
     }
     cairo_surface_mark_dirty(image.get());
@@ -113,6 +165,10 @@ class RasterFile final : public ImageSource {
   std::string path_;
   RasterInfo info_;
   Decoder decode_;
+  // Last, so that the thread starts once the members it reads are set, and
+  // the object waits for it before they go.
+  mutable std::future<Rows> ahead_;
+  mutable std::optional<Rows> rows_;
 };
 
 // A picture decoded whole: a PNG with transparency (decoded by cairo,
@@ -158,17 +214,25 @@ std::unique_ptr<ImageSource> OpenPdf(const std::string& path, int page, std::str
 
 }  // namespace
 
-std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page,
-                                               std::string* error) {
+ImageKind ImageFileKind(const std::string& path) {
   std::array<char, 4> magic{};
   std::ifstream in(path, std::ios::binary);
-  if (!in || !in.read(magic.data(), magic.size())) {
-    *error = "cannot read " + path;
-    return nullptr;
+  if (!in || !in.read(magic.data(), magic.size())) return ImageKind::Unreadable;
+  if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return ImageKind::Png;
+  if (std::memcmp(magic.data(), "%PDF", 4) == 0) return ImageKind::Pdf;
+  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) return ImageKind::Jpeg;
+  return ImageKind::Unknown;
+}
+
+std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page,
+                                               std::string* error) {
+  switch (ImageFileKind(path)) {
+    case ImageKind::Png: return OpenPng(path, error);
+    case ImageKind::Pdf: return OpenPdf(path, page, error);
+    case ImageKind::Jpeg: return OpenJpeg(path, error);
+    case ImageKind::Unreadable: *error = "cannot read " + path; return nullptr;
+    case ImageKind::Unknown: break;
   }
-  if (std::memcmp(magic.data(), "\x89PNG", 4) == 0) return OpenPng(path, error);
-  if (std::memcmp(magic.data(), "%PDF", 4) == 0) return OpenPdf(path, page, error);
-  if (std::memcmp(magic.data(), "\xFF\xD8\xFF", 3) == 0) return OpenJpeg(path, error);
   *error = path + ": not a PNG, JPEG or PDF file";
   return nullptr;
 }

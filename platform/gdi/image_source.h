@@ -22,6 +22,11 @@ struct PictureFree {
 // A rendered picture: a cairo image surface.
 using Picture = std::unique_ptr<_cairo_surface, PictureFree>;
 
+enum class ImageKind : std::uint8_t { Unreadable, Unknown, Png, Jpeg, Pdf };
+
+// What a file holds, by its first bytes, as Open recognises it.
+ImageKind ImageFileKind(const std::string& path);
+
 class ImageSource {
  public:
   // Recognises the file by its first bytes. page selects a PDF page

@@ -14,9 +14,6 @@
 namespace platform::gdi {
 namespace {
 
-// Far beyond any card; keeps a hostile header from asking for gigabytes.
-constexpr std::uint64_t kMaxPixels = 64u * 1024 * 1024;
-
 struct ErrorJump {
   jpeg_error_mgr base;
   std::jmp_buf jump;
@@ -48,16 +45,14 @@ bool Read(std::FILE* file, RasterInfo* out, const RowTarget* target, const Raste
   out->width = static_cast<int>(info.image_width);
   out->height = static_cast<int>(info.image_height);
   out->opaque = true;
-  const char* refusal = nullptr;
-  if (std::uint64_t{info.image_width} * info.image_height > kMaxPixels) {
-    refusal = "image too large";
-  } else if (target && (out->width != expected->width || out->height != expected->height)) {
-    refusal = "changed since it was opened";
+  bool refused = TooLarge(info.image_width, info.image_height, message, message_size);
+  if (!refused && target && (out->width != expected->width || out->height != expected->height)) {
+    std::snprintf(message, message_size, "changed since it was opened");
+    refused = true;
   }
-  if (refusal || !target) {
+  if (refused || !target) {
     jpeg_destroy_decompress(&info);
-    if (refusal) std::snprintf(message, message_size, "%s", refusal);
-    return !refusal;
+    return !refused;
   }
   info.out_color_space = JCS_EXT_RGBX;
   jpeg_start_decompress(&info);

@@ -12,9 +12,6 @@
 namespace platform::gdi {
 namespace {
 
-// Far beyond any card; keeps a hostile header from asking for gigabytes.
-constexpr std::uint64_t kMaxPixels = 64u * 1024 * 1024;
-
 struct Reader {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -58,9 +55,8 @@ bool ReadRows(std::FILE* file, RasterInfo* info, const RowTarget* target,
   info->width = static_cast<int>(width);
   info->height = static_cast<int>(height);
   info->opaque = !(color & PNG_COLOR_MASK_ALPHA) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS);
-  if (std::uint64_t{width} * height > kMaxPixels) {
+  if (TooLarge(width, height, message, message_size)) {
     png_destroy_read_struct(&r.png, &r.info, nullptr);
-    std::snprintf(message, message_size, "image too large");
     return false;
   }
   if (target) {

@@ -12,6 +12,15 @@ struct FileClose {
 
 }  // namespace
 
+bool TooLarge(std::uint64_t width, std::uint64_t height, char* message, std::size_t message_size) {
+  if (width * height <= kMaxImagePixels) return false;
+  std::snprintf(message, message_size,
+                "image too large: %llu x %llu pixels, above the limit of %llu megapixels",
+                static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                static_cast<unsigned long long>(kMaxImagePixels / (1024 * 1024)));
+  return true;
+}
+
 bool RunRasterReader(RasterReader read, const std::string& path, RasterInfo* info,
                      const RowTarget* target, const RasterInfo* expected, std::string* error) {
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));

@@ -4,10 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace platform::gdi {
+
+// Far beyond any card (a card side is under a million pixels); keeps a
+// hostile header from asking for gigabytes.
+inline constexpr std::uint64_t kMaxImagePixels = 64u * 1024 * 1024;
+
+// Whether a picture of this size is refused; then `message` says so with the
+// size and the limit.
+bool TooLarge(std::uint64_t width, std::uint64_t height, char* message, std::size_t message_size);
 
 struct RasterInfo {
   int width = 0;

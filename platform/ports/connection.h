@@ -21,9 +21,17 @@ class Connection {
   // The IEEE 1284 device identification text; error ERROR_NOT_SUPPORTED
   // where the transport has none.
   virtual DWORD DeviceId(std::string& id) = 0;
+  // A document of the job starts; transports that can name it to the
+  // printer do.
+  virtual void DocumentStarts(std::uint32_t /*job*/) {}
   // False once the peer is known to be gone; the port reconnects at the
   // next document start.
   virtual bool Alive() const = 0;
+  // True where nothing ever comes back from the peer (a file): the language
+  // monitor then passes jobs through without asking the printer anything.
+  virtual bool OneWay() const { return false; }
+  // A document begins on the connection (not a channel); 0 or an error code.
+  virtual DWORD StartDocument() { return 0; }
 };
 
 // Opens a connection to the address (the port name after its first colon);

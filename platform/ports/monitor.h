@@ -60,9 +60,21 @@ struct DOC_INFO_2W {
 };
 inline constexpr DWORD DI_CHANNEL = 1;
 
+// Whether a StartDocPort call opens a channel rather than a document.
+inline bool IsChannelStart(DWORD level, const BYTE* doc_info) {
+  return level == 2 && doc_info != nullptr &&
+         reinterpret_cast<const DOC_INFO_2W*>(doc_info)->dwMode == DI_CHANNEL;
+}
+
 // Device control code of GetPrinterDataFromPort: the printer's IEEE 1284
 // device identification text.
 inline constexpr DWORD IOCTL_PAR_QUERY_DEVICE_ID = 0x16000C;
+
+// Our own device control code (a vendor code, outside the host's range): the
+// port monitor answers one byte, 1 when the port carries data to the printer
+// only and nothing ever comes back (a file), 0 when the printer can answer.
+// A port monitor that does not know the code is taken as two-way.
+inline constexpr DWORD IOCTL_PORT_QUERY_ONE_WAY = 0x80002000;
 
 // The entry point a language monitor library exports.
 using PFN_InitializePrintMonitor = MONITOREX* (*)(WCHAR* registry_root);

@@ -88,7 +88,7 @@ BOOL OpenPortOf(WCHAR* port_name, HANDLE* handle) {
   return OpenWith(kConnect, port_name, handle);
 }
 
-BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD, BYTE*) {
+BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD level, BYTE* doc_info) {
   auto port = Find(h);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
   std::lock_guard lock(port->mu);
@@ -100,7 +100,11 @@ BOOL StartDocPort(HANDLE h, WCHAR* printer, DWORD job, DWORD, BYTE*) {
     if (DWORD e = port->Reconnect(); e != 0)
       return LogFailure(log::Level::kError, *port, "cannot connect", e);
   }
+  port->connection->DocumentStarts(job);
   log::Debug(port->printer, job, "port " + port->name + ": document starts");
+  // A channel is a conversation, not a document: it leaves the output alone.
+  const DWORD error = IsChannelStart(level, doc_info) ? 0 : port->connection->StartDocument();
+  if (error != 0) return LogFailure(log::Level::kError, *port, "cannot start the document", error);
   return TRUE;
 }
 
@@ -166,12 +170,20 @@ BOOL GetPrinterDataFromPort(HANDLE h, DWORD control_code, WCHAR* value_name, WCH
   if (returned != nullptr) *returned = 0;
   auto port = Find(h);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
-  if (control_code != IOCTL_PAR_QUERY_DEVICE_ID || (value_name != nullptr && *value_name != 0)) {
+  const bool device_id = control_code == IOCTL_PAR_QUERY_DEVICE_ID;
+  if ((!device_id && control_code != IOCTL_PORT_QUERY_ONE_WAY) ||
+      (value_name != nullptr && *value_name != 0)) {
     return Fail(ERROR_NOT_SUPPORTED);
   }
   if (out == nullptr || returned == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(port->mu);
   if (!port->connection || !port->connection->Alive()) return Fail(ERROR_DEVICE_NOT_CONNECTED);
+  if (!device_id) {
+    if (out_size < 1) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    *reinterpret_cast<std::uint8_t*>(out) = port->connection->OneWay() ? 1 : 0;
+    *returned = 1;
+    return TRUE;
+  }
   std::string id;
   if (DWORD e = port->connection->DeviceId(id); e != 0)
     return LogFailure(log::Level::kWarning, *port, "device id", e);

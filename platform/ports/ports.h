@@ -2,7 +2,8 @@
 // the port name (the text before its first colon).
 //   usb:DEVICE        a usblp device node, e.g. usb:/dev/usb/lp0
 //   socket:HOST:PORT  raw TCP
-//   file:PATH         write only; reads give 0 bytes
+//   file:PATH         write only, one-way; each document starts the file
+//                     afresh (file:PATH?append adds to it); reads give 0 bytes
 //   sim:SOCKET        the device model's Unix socket
 // Every table's pfnOpenPort takes the full port name. A port is one
 // connection at a time across processes: a second open fails with

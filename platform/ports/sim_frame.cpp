@@ -10,7 +10,8 @@ namespace {
 bool KnownType(std::uint8_t t) {
   return t == static_cast<std::uint8_t>(FrameType::kData) ||
          t == static_cast<std::uint8_t>(FrameType::kDeviceIdQuery) ||
-         t == static_cast<std::uint8_t>(FrameType::kDeviceId);
+         t == static_cast<std::uint8_t>(FrameType::kDeviceId) ||
+         t == static_cast<std::uint8_t>(FrameType::kJob);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The framing of the device model's Unix socket (port kind "sim"): every
 // message is a type byte, a 32-bit big-endian payload length and the
 // payload. Printer data travels in data frames both ways; the device id is
-// asked for with an empty query frame and answered with an id frame.
+// asked for with an empty query frame and answered with an id frame. At
+// each document start the host names the job that follows in a job frame
+// (its id in decimal), so the model can tell whose cards it prints.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@ enum class FrameType : std::uint8_t {
   kData = 'D',
   kDeviceIdQuery = 'Q',
   kDeviceId = 'I',
+  kJob = 'J',
 };
 
 inline constexpr std::size_t kFrameHeaderSize = 5;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/errors.h"
 #include "platform/ports/connection.h"
@@ -70,6 +71,13 @@ class SimConnection final : public Connection {
     id = std::move(*device_id_);
     device_id_.reset();
     return 0;
+  }
+
+  void DocumentStarts(std::uint32_t job) override {
+    const std::string id = std::to_string(job);
+    auto frame = EncodeFrame(
+        FrameType::kJob, std::span(reinterpret_cast<const std::uint8_t*>(id.data()), id.size()));
+    if (WriteAll(fd_.get(), frame, kWriteTimeoutMs).error != 0) alive_ = false;
   }
 
   bool Alive() const override { return alive_; }

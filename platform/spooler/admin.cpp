@@ -31,7 +31,7 @@ bool NameOk(const std::string& name) {
 // ERROR_FILE_NOT_FOUND when it changed no row.
 bool Change(Statement& s, bool adding) {
   auto* db = Db();
-  if (!s.Run()) return Fail(adding ? ERROR_ALREADY_EXISTS : ERROR_WRITE_FAULT);
+  if (!s.Run()) return Fail(adding ? ERROR_ALREADY_EXISTS : platform::store::WriteFailure());
   if (!adding && db->Changes() == 0) return Fail(ERROR_FILE_NOT_FOUND);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,7 +12,11 @@
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
+#include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/spooler/despool_steps.h"
+#include "platform/spooler/despool_test_hook.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
@@ -24,20 +29,10 @@ namespace {
 using store::Db;
 using store::Statement;
 
-// Pause between tries of a port that refused, and how many tries a job gets
-// before the despooler leaves it queued for the next one.
-constexpr DWORD kRetryMs = 1000;
-constexpr int kMaxTries = 30;
-// Writes that must find the connection gone before the job is started over,
-// and the pause between them.
-constexpr int kLostWrites = 3;
-constexpr DWORD kLostPauseMs = 100;
-constexpr std::size_t kChunk = 64 * 1024;
-
-struct Job {
-  DWORD id;
-  std::string document, datatype;
-};
+// Pauses between tries of a port that refuses or fails: doubling from the
+// first to the longest, for as long as the job and the printer exist.
+constexpr DWORD kFirstRetryMs = 1000;
+constexpr DWORD kLongestRetryMs = 30000;
 
 // The lock held for the life of one despooler run.
 class DespoolLock {
@@ -58,131 +53,112 @@ class DespoolLock {
   bool held_ = false;
 };
 
-std::optional<Job> NextJob(const std::string& printer) {
+class Backoff {
+ public:
+  void Wait() {
+    Sleep(next_);
+    next_ = std::min(next_ * 2, kLongestRetryMs);
+  }
+
+ private:
+  DWORD next_ = kFirstRetryMs;
+};
+
+std::optional<SpoolJob> NextJob(const std::string& printer) {
   Statement s(Db()->handle(),
               "SELECT id, document, datatype FROM jobs WHERE printer=?1 AND queued=1 "
               "AND (status & ?2) = 0 ORDER BY id LIMIT 1");
   if (!s.Bind(1, printer).Bind(2, std::int64_t{JOB_STATUS_PAUSED}).Step()) return std::nullopt;
-  return Job{static_cast<DWORD>(s.Int(0)), s.Text(1), s.Text(2)};
+  return SpoolJob{static_cast<DWORD>(s.Int(0)), s.Text(1), s.Text(2)};
 }
 
-void MarkJob(DWORD id, DWORD set, DWORD clear) {
-  Statement(Db()->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1")
-      .Bind(1, std::int64_t{id})
-      .Bind(2, std::int64_t{set})
-      .Bind(3, std::int64_t{clear})
-      .Run();
+std::string PortProblem(DWORD error) {
+  return std::string("waiting for the port: ") + ErrorText(error);
 }
 
-bool Deleted(DWORD id) {
-  Statement s(Db()->handle(), "SELECT status FROM jobs WHERE id=?1");
-  if (!s.Bind(1, std::int64_t{id}).Step()) return true;
-  return (s.Int(0) & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
-}
-
-enum class FeedResult { kDone, kDeleted, kPortFailed, kPortLost };
-
-// A write that took nothing and left a write fault behind: the language
-// monitor reports such writes as successful with nothing consumed, and the
-// connection under it is gone.
-bool LostPort(BOOL ok, DWORD written) {
-  return ok && written == 0 && GetLastError() == ERROR_WRITE_FAULT;
-}
-
-// Offers the bytes until the port has taken all of them or the job is
-// deleted. A port that keeps refusing, or whose connection is lost, ends the
-// feed so the job can be sent again from its start.
-FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size) {
-  std::size_t done = 0;
-  int failures = 0, lost = 0;
-  while (done < size) {
-    if (Deleted(id)) return FeedResult::kDeleted;
-    DWORD written = 0;
-    SetLastError(ERROR_SUCCESS);
-    BOOL ok = port.table().pfnWritePort(port.handle(), data + done, static_cast<DWORD>(size - done),
-                                        &written);
-    if (LostPort(ok, written)) {
-      // A few in a row, so one refused write of a live port is not taken
-      // for a lost connection.
-      if (++lost >= kLostWrites) return FeedResult::kPortLost;
-      Sleep(kLostPauseMs);
-      continue;
-    }
-    lost = 0;
-    if (!ok) {
-      MarkJob(id, JOB_STATUS_ERROR, 0);
-      if (++failures >= kMaxTries) return FeedResult::kPortFailed;
-      Sleep(kRetryMs);
-      continue;
-    }
-    if (failures) MarkJob(id, 0, JOB_STATUS_ERROR);
-    failures = 0;
-    done += written;
+// The first card to send of a job an earlier try left unfinished, from
+// what the printer counted once it printed what it holds (0 for a job not
+// tried yet, once the printer is clear). False (with what the job waits
+// for) when the port or the printer cannot say now.
+bool CardToSendAgain(const PortSession& port, const std::string& printer, const SpoolJob& job,
+                     const Delivery& delivery, int cards, int* first, std::string* wait_for) {
+  std::optional<std::int64_t> count;
+  switch (Settle(port, printer, job, &count, wait_for)) {
+    case Settled::kPortTrouble: *wait_for = PortProblem(GetLastError()); return false;
+    case Settled::kPrinterError: return false;
+    case Settled::kCounted:
+    case Settled::kUnknown: break;
   }
-  return FeedResult::kDone;
+  if (!delivery.started) return true;  // a new job: nothing of it went yet
+  std::string why;
+  *first = ResumeCard(delivery, count, cards, &why);
+  (count ? log::Info : log::Warning)(printer, job.id, "sending again: " + why);
+  return true;
 }
 
-// Opens the port and starts the job's document on it, trying a port that
-// refuses kMaxTries times a second apart. Null when the job was deleted
-// meanwhile (*deleted set) or the port kept refusing.
-std::unique_ptr<PortSession> OpenForJob(const PrinterRow& printer, const Job& job, bool* deleted) {
-  WString printer_name = ToWide(printer.name), doc = ToWide(job.document),
-          datatype = ToWide(job.datatype);
-  DOC_INFO_1W info{doc.data(), nullptr, datatype.data()};
-  for (int tries = 0;; ++tries) {
-    if (Deleted(job.id)) {
-      *deleted = true;
-      return nullptr;
-    }
-    auto port = PortSession::Open(printer.name, printer.port);
-    // The job is the port's from the document start on: a delete from now
-    // must reach the monitor, which looks for it in the queue.
-    if (port) MarkJob(job.id, JOB_STATUS_PRINTING, 0);
-    if (port && port->table().pfnStartDocPort(port->handle(), printer_name.data(), job.id, 1,
-                                              reinterpret_cast<BYTE*>(&info))) {
-      MarkJob(job.id, 0, JOB_STATUS_ERROR);
-      return port;
-    }
-    if (port) MarkJob(job.id, 0, JOB_STATUS_PRINTING);
-    MarkJob(job.id, JOB_STATUS_ERROR, 0);
-    if (tries + 1 >= kMaxTries) return nullptr;
-    Sleep(kRetryMs);
-  }
-}
-
-// Sends one job from its beginning; when the connection is lost on the way
-// the document is ended and the job sent again from its start, so the
-// printer (which drops a card cut off by a lost connection) prints it once.
-// False when the port could not take it; the job then stays queued.
-bool SendJob(const PrinterRow& printer, const Job& job) {
+// Sends a job until the printer has every card of it once, whatever an
+// earlier despooler of it left behind. False only when the printer is gone.
+bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const CardSplitter& split) {
   int file = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
-    RemoveJob(job.id);  // its data is gone: nothing can be sent
+    log::Error(printer_name, job.id, "the job's spool file is gone; the job is removed");
+    RemoveJob(job.id);
     return true;
   }
-  FeedResult result = FeedResult::kPortLost;
-  for (int attempt = 0; result == FeedResult::kPortLost && attempt < kMaxTries; ++attempt) {
-    if (attempt > 0) Sleep(kRetryMs);
-    bool deleted = false;
-    auto port = OpenForJob(printer, job, &deleted);
-    if (!port) {
-      result = deleted ? FeedResult::kDeleted : FeedResult::kPortFailed;
+  const std::vector<std::uint64_t> bounds = split(file);
+  const int cards = static_cast<int>(bounds.size()) - 1;
+  Delivery delivery = LoadDelivery(job.id);
+  Backoff backoff;
+  bool delivered = delivery.finished, gone = false;
+  if (delivered) log::Info(printer_name, job.id, "the printer had finished the job already");
+  while (!delivered) {
+    if (JobDeleted(job.id)) break;
+    auto printer = LoadPrinter(printer_name);
+    if (!printer) {
+      gone = true;
       break;
     }
-    ::lseek(file, 0, SEEK_SET);
-    std::vector<BYTE> buffer(kChunk);
-    result = FeedResult::kDone;
-    while (result == FeedResult::kDone) {
-      ssize_t n = ::read(file, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      result = Feed(*port, job.id, buffer.data(), static_cast<std::size_t>(n));
+    auto port = PortSession::Open(printer->name, printer->port, kJobPortWaitMs);
+    if (!port) {
+      Waiting(printer_name, job.id, PortProblem(GetLastError()));
+      backoff.Wait();
+      continue;
     }
-    port->table().pfnEndDocPort(port->handle());
+    int first = 0;
+    // A printer left in error may still hold cards of an earlier job, which
+    // print once it is cleared: this job's counter is read after that.
+    if (delivery.started || !StoredDeviceError(printer_name).empty()) {
+      std::string wait_for;
+      if (!CardToSendAgain(*port, printer_name, job, delivery, cards, &first, &wait_for)) {
+        Waiting(printer_name, job.id, wait_for);
+        port.reset();
+        backoff.Wait();
+        continue;
+      }
+      if (first >= cards) break;
+    }
+    BeginTry(job.id, first, ReadCardCount(*port));
+    delivery = LoadDelivery(job.id);
+    DespoolTestHook("before-send", first);
+    std::string trouble;
+    FeedResult result = SendCards(*port, printer_name, job, file, bounds, first, &trouble);
+    if (result == FeedResult::kDone) {
+      DespoolTestHook("end-doc", cards - 1);
+      delivered = true;
+    } else if (result == FeedResult::kDeleted) {
+      break;
+    } else {
+      Waiting(printer_name, job.id, "waiting for the port: " + trouble);
+      delivery = LoadDelivery(job.id);
+      port.reset();
+      backoff.Wait();
+    }
   }
   ::close(file);
-  if (result == FeedResult::kPortFailed || result == FeedResult::kPortLost) {
-    MarkJob(job.id, JOB_STATUS_ERROR, JOB_STATUS_PRINTING);
-    return false;
+  if (gone) return false;
+  if (delivered) {
+    MarkFinished(job.id);
+    DespoolTestHook("before-remove", cards - 1);
   }
   RemoveJob(job.id);
   return true;
@@ -190,22 +166,35 @@ bool SendJob(const PrinterRow& printer, const Job& job) {
 
 }  // namespace
 
-int RunSpoolWorker(const std::string& printer_name) {
+std::vector<std::uint64_t> WholeJob(int file) {
+  const off_t size = ::lseek(file, 0, SEEK_END);
+  return {0, static_cast<std::uint64_t>(size > 0 ? size : 0)};
+}
+
+int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
   if (!Db()) return 2;
+  // A delivery record must outlive a power cut, not only a killed process.
+  Db()->Exec("PRAGMA synchronous=FULL");
   for (;;) {
     {
       DespoolLock lock(printer_name);
       if (!lock.held()) return 0;  // another despooler has the queue
-      auto printer = LoadPrinter(printer_name);
-      if (!printer) return 1;
+      if (!LoadPrinter(printer_name)) return 1;
       while (auto job = NextJob(printer_name)) {
-        if (!SendJob(*printer, *job)) return 3;
+        if (!DeliverJob(printer_name, *job, split)) {
+          log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
+          return 1;
+        }
       }
     }
     // A job queued while this run was ending found the lock taken; look
     // once more now that it is free.
     if (!NextJob(printer_name)) return 0;
   }
+}
+
+int RunSpoolWorker(const std::string& printer_name) {
+  return RunSpoolWorker(printer_name, WholeJob);
 }
 
 bool DespoolerRunning(const std::string& printer) {

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/spooler/admin.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/spooler.h"
+#include "platform/store/database.h"
 
 extern char** environ;
 
@@ -42,6 +45,25 @@ void StartDespooler(const std::string& printer) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
   }
+}
+
+void EnsureDespooler(const std::string& printer) {
+  auto* db = store::Db();
+  if (!db) return;
+  std::int64_t waiting = 0, printing = 0;
+  {
+    store::Statement s(db->handle(),
+                       "SELECT COUNT(*), COALESCE(MAX(status & ?2), 0) FROM jobs WHERE printer=?1 "
+                       "AND queued=1 AND (status & ?3) = 0");
+    s.Bind(1, printer).Bind(2, std::int64_t{JOB_STATUS_PRINTING});
+    if (!s.Bind(3, std::int64_t{JOB_STATUS_PAUSED}).Step()) return;
+    waiting = s.Int(0);
+    printing = s.Int(1);
+  }
+  if (waiting == 0 || DespoolerRunning(printer)) return;
+  if (printing)
+    log::Warning(printer, 0, "the despooler of a printing job is gone; starting a new one");
+  StartDespooler(printer);
 }
 
 }  // namespace platform::spooler

@@ -87,7 +87,7 @@ BOOL AddPrinterDriverW(const WCHAR* server, DWORD level, BYTE* info) {
   for (const WCHAR* t : {in.pEnvironment, in.pDriverPath, in.pDataFile, in.pConfigFile,
                          in.pHelpFile, in.pDependentFiles, in.pMonitorName, in.pDefaultDataType})
     s.Bind(i++, Text(t));
-  return s.Run() ? TRUE : Fail(ERROR_WRITE_FAULT);
+  return s.Run() ? TRUE : Fail(platform::store::WriteFailure());
 }
 
 BOOL DeletePrinterDriverW(const WCHAR* server, const WCHAR*, const WCHAR* name) {
@@ -98,7 +98,7 @@ BOOL DeletePrinterDriverW(const WCHAR* server, const WCHAR*, const WCHAR* name) 
   Statement used(db->handle(), "SELECT 1 FROM printers WHERE driver=?1");
   if (used.Bind(1, Text(name)).Step()) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
   Statement s(db->handle(), "DELETE FROM drivers WHERE name=?1");
-  if (!s.Bind(1, Text(name)).Run()) return Fail(ERROR_WRITE_FAULT);
+  if (!s.Bind(1, Text(name)).Run()) return Fail(platform::store::WriteFailure());
   return db->Changes() ? TRUE : Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 

@@ -16,8 +16,10 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/packer.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -75,7 +77,7 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
   s.Bind(1, handle->name).Bind(2, Text(in.pDocName)).Bind(3, datatype);
   s.Bind(4, Text(in.pOutputFile)).Bind(5, UserName()).Bind(6, MachineName());
   s.Bind(7, std::int64_t{JOB_STATUS_SPOOLING}).Bind(8, NowMs()).Bind(9, std::int64_t{::getpid()});
-  if (!s.Run()) return Fail(ERROR_WRITE_FAULT), 0;
+  if (!s.Run()) return Fail(platform::store::WriteFailure()), 0;
   doc.job_id = static_cast<DWORD>(db->LastInsertId());
   doc.path = doc.to_file ? Text(in.pOutputFile) : platform::spooler::SpoolFilePath(doc.job_id);
   doc.fd =
@@ -158,7 +160,8 @@ BOOL EndDoc(PrinterHandle& handle) {
               "UPDATE jobs SET status = status & ~?2, queued=1, pages=?3, size=?4 WHERE id=?1");
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});
   s.Bind(3, std::int64_t{doc.pages}).Bind(4, static_cast<std::int64_t>(doc.size));
-  if (!s.Run()) return Fail(ERROR_WRITE_FAULT);
+  if (!s.Run()) return Fail(platform::store::WriteFailure());
+  SignalQueueChange(handle.name);
   StartDespooler(handle.name);
   return TRUE;
 }
@@ -231,9 +234,10 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
   auto* db = Db();
   if (!db) return FALSE;
   PruneAbandonedJobs(handle->name);
+  platform::spooler::EnsureDespooler(handle->name);
   struct Row {
     DWORD id, status, pages;
-    std::string document, datatype, user, machine;
+    std::string document, datatype, user, machine, status_text;
     std::int64_t submitted;
   };
   std::vector<Row> rows;
@@ -243,8 +247,11 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
   s.Bind(1, handle->name).Bind(2, std::int64_t{count}).Bind(3, std::int64_t{first_job});
   while (s.Step())
     rows.push_back({static_cast<DWORD>(s.Int(0)), static_cast<DWORD>(s.Int(1)),
-                    static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6),
+                    static_cast<DWORD>(s.Int(2)), s.Text(3), s.Text(4), s.Text(5), s.Text(6), "",
                     s.Int(7)});
+  // A queue that could not be read is not an empty one.
+  if (s.failed()) return Fail(ERROR_READ_FAULT);
+  for (Row& r : rows) r.status_text = platform::spooler::JobStatusText(r.id);
   BOOL ok = platform::spooler::PackInto(buffer, size, needed, rows.size() * sizeof(JOB_INFO_1W),
                                         [&](auto& p) {
                                           for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -256,6 +263,8 @@ BOOL EnumJobsW(HANDLE printer, DWORD first_job, DWORD count, DWORD level, BYTE* 
                                             info.pUserName = p.template Str<WCHAR>(r.user);
                                             info.pDocument = p.template Str<WCHAR>(r.document);
                                             info.pDatatype = p.template Str<WCHAR>(r.datatype);
+                                            if (!r.status_text.empty())
+                                              info.pStatus = p.template Str<WCHAR>(r.status_text);
                                             info.Status = r.status;
                                             info.Priority = 1;
                                             info.Position = first_job + static_cast<DWORD>(i) + 1;
@@ -313,7 +322,8 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
   }
   Statement u(db->handle(), "UPDATE jobs SET status = (status | ?2) & ~?3 WHERE id=?1");
   u.Bind(1, std::int64_t{job_id}).Bind(2, std::int64_t{set}).Bind(3, std::int64_t{clear});
-  if (!u.Run()) return Fail(ERROR_WRITE_FAULT);
+  if (!u.Run()) return Fail(platform::store::WriteFailure());
+  platform::spooler::SignalQueueChange(handle->name);
   // A resumed job may be all that is queued: the despooler skipped it.
   if (command == JOB_CONTROL_RESUME && queued) platform::spooler::StartDespooler(handle->name);
   return TRUE;

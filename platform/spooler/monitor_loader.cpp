@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -13,6 +14,9 @@
 namespace platform::spooler {
 
 namespace {
+
+// Between two tries of a busy port.
+constexpr DWORD kBusyPollMs = 50;
 
 std::mutex g_mu;
 PortMonitorHook g_port_hook;
@@ -72,7 +76,18 @@ bool InVocabulary(const MonitorRecord& monitor, std::string_view value_name) {
 }
 
 std::unique_ptr<PortSession> PortSession::Open(const std::string& printer_name,
-                                               const std::string& port_name) {
+                                               const std::string& port_name, DWORD busy_wait_ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    auto session = OpenOnce(printer_name, port_name);
+    if (session || GetLastError() != ERROR_BUSY || GetTickCount() - start >= busy_wait_ms)
+      return session;
+    Sleep(kBusyPollMs);
+  }
+}
+
+std::unique_ptr<PortSession> PortSession::OpenOnce(const std::string& printer_name,
+                                                   const std::string& port_name) {
   const MONITOR* port_monitor = PortMonitor(port_name);
   if (!port_monitor) return nullptr;
   auto session = std::make_unique<PortSession>();

@@ -32,14 +32,20 @@ std::optional<MonitorRecord> MonitorOfPort(const std::string& port_name);
 // the monitor answers.
 bool InVocabulary(const MonitorRecord& monitor, std::string_view value_name);
 
+// How long a job's open waits out a port another process holds. A status
+// read holds it for one exchange chain (at most about ten seconds for the
+// settings) and starts no new one once a job is queued, so a job waiting
+// this long gets the port instead of failing a try.
+inline constexpr DWORD kJobPortWaitMs = 15000;
+
 // A printer's port, open through its language monitor (or straight on the
 // port monitor when the port has none); closed on destruction.
 class PortSession {
  public:
   // Null with the last error set when the port cannot be opened (ERROR_BUSY
-  // while another process has it).
+  // while another process still has it after busy_wait_ms).
   static std::unique_ptr<PortSession> Open(const std::string& printer_name,
-                                           const std::string& port_name);
+                                           const std::string& port_name, DWORD busy_wait_ms = 0);
   PortSession() = default;
   ~PortSession();
   PortSession(const PortSession&) = delete;
@@ -50,6 +56,9 @@ class PortSession {
   bool has_language_monitor() const { return language_monitor_; }
 
  private:
+  static std::unique_ptr<PortSession> OpenOnce(const std::string& printer_name,
+                                               const std::string& port_name);
+
   MONITOR table_{};
   MONITOR port_monitor_{};  // the copy handed to the language monitor
   HANDLE handle_ = nullptr;

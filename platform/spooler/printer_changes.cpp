@@ -45,7 +45,7 @@ BOOL Store(const PrinterRow& r, bool adding) {
              .Bind(2, r.port)
              .Bind(3, r.driver)
              .Run())
-      return Fail(ERROR_WRITE_FAULT);
+      return Fail(platform::store::WriteFailure());
   }
   Statement s(db->handle(),
               "UPDATE printers SET port=?2, driver=?3, share_name=?4, comment=?5, location=?6, "
@@ -62,7 +62,7 @@ BOOL Store(const PrinterRow& r, bool adding) {
   r.devmode.empty() ? s.BindNull(i++) : s.BindBlob(i++, r.devmode);
   r.global_devmode.empty() ? s.BindNull(i++) : s.BindBlob(i++, r.global_devmode);
   s.Bind(i, std::int64_t{adding ? 0 : 1});
-  if (!s.Run() || !tx.Commit()) return Fail(ERROR_WRITE_FAULT);
+  if (!s.Run() || !tx.Commit()) return Fail(platform::store::WriteFailure());
   return TRUE;
 }
 
@@ -174,7 +174,7 @@ BOOL DeletePrinter(HANDLE printer) {
     platform::store::WriteTransaction tx(*db);
     if (!tx.ok()) return Fail(ERROR_BUSY);
     Statement s(db->handle(), "DELETE FROM printers WHERE name=?1");
-    if (!s.Bind(1, handle->name).Run()) return Fail(ERROR_WRITE_FAULT);
+    if (!s.Bind(1, handle->name).Run()) return Fail(platform::store::WriteFailure());
     if (db->Changes() == 0) return Fail(ERROR_INVALID_PRINTER_NAME);
     Statement(db->handle(), "DELETE FROM printer_data WHERE printer=?1")
         .Bind(1, handle->name)
@@ -182,7 +182,7 @@ BOOL DeletePrinter(HANDLE printer) {
     Statement j(db->handle(), "SELECT id FROM jobs WHERE printer=?1");
     j.Bind(1, handle->name);
     while (j.Step()) jobs.push_back(static_cast<DWORD>(j.Int(0)));
-    if (!tx.Commit()) return Fail(ERROR_WRITE_FAULT);
+    if (!tx.Commit()) return Fail(platform::store::WriteFailure());
   }
   for (DWORD id : jobs) platform::spooler::RemoveJob(id);
   return TRUE;

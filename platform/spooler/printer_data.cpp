@@ -1,6 +1,7 @@
 // Printer data: named, typed values of a printer. A stored value answers a
 // read first; a name the port's language monitor answers is then asked of
 // the monitor, which talks to the printer.
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/base/text.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/printer_values.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 #include "platform/store/values.h"
@@ -22,32 +25,14 @@ namespace {
 std::string Text(const WCHAR* s) { return platform::ToUtf8(s); }
 std::string Text(const char* s) { return s ? s : ""; }
 
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 template <class Ch>
 bool NameOk(const Ch* name) {
   return name && *name && platform::ToWide(Text(name)).size() <= platform::store::kMaxNameChars;
-}
-
-// Asks the language monitor of the printer's port for a value. The answer
-// is the monitor's bytes as they come (a text with its NUL).
-DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* type, BYTE* data,
-                 DWORD size, DWORD* needed) {
-  auto row = platform::spooler::LoadPrinter(printer);
-  if (!row) return GetLastError();
-  auto monitor = platform::spooler::MonitorOfPort(row->port);
-  if (!monitor || !platform::spooler::InVocabulary(*monitor, name)) return ERROR_FILE_NOT_FOUND;
-  auto port = platform::spooler::PortSession::Open(row->name, row->port);
-  if (!port) return GetLastError();
-  if (!port->table().pfnGetPrinterDataFromPort) return ERROR_NOT_SUPPORTED;
-  platform::WString wide = platform::ToWide(name);
-  DWORD returned = 0;
-  // The monitor's output is bytes; its parameter type is a WCHAR pointer.
-  if (!port->table().pfnGetPrinterDataFromPort(port->handle(), 0, wide.data(), nullptr, 0,
-                                               reinterpret_cast<WCHAR*>(data), data ? size : 0,
-                                               &returned))
-    return GetLastError();
-  if (type) *type = REG_BINARY;
-  if (needed) *needed = returned;
-  return data && size >= returned ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
 template <class Ch>
@@ -70,7 +55,7 @@ DWORD Get(HANDLE printer, const Ch* value_name, DWORD* type, BYTE* data, DWORD s
   }
   if (s.failed()) return ERROR_READ_FAULT;
   if (!platform::spooler::LoadPrinter(handle->name)) return ERROR_INVALID_PRINTER_NAME;
-  return AskMonitor(handle->name, name, type, data, size, needed);
+  return platform::spooler::AskMonitor(handle->name, name, type, data, size, needed);
 }
 
 template <class Ch>
@@ -90,14 +75,18 @@ DWORD Set(HANDLE printer, const Ch* value_name, DWORD type, const BYTE* data, DW
   Statement exists(db->handle(), "SELECT 1 FROM printers WHERE name=?1");
   if (!exists.Bind(1, handle->name).Step()) return ERROR_INVALID_PRINTER_NAME;
   bool ok = Statement(db->handle(),
-                      "INSERT OR REPLACE INTO printer_data(printer, name, type, data) "
-                      "VALUES(?1, ?2, ?3, ?4)")
+                      "INSERT OR REPLACE INTO printer_data(printer, name, type, data, stored_at) "
+                      "VALUES(?1, ?2, ?3, ?4, ?5)")
                 .Bind(1, handle->name)
                 .Bind(2, Text(value_name))
                 .Bind(3, std::int64_t{type})
                 .BindBlob(4, value)
+                .Bind(5, NowMs())
                 .Run();
-  return ok && tx.Commit() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  if (!ok || !tx.Commit()) return platform::store::WriteFailure();
+  // Who follows the queue shows the printer's state as it changes.
+  platform::spooler::SignalQueueChange(handle->name);
+  return ERROR_SUCCESS;
 }
 
 template <class Ch>
@@ -109,11 +98,27 @@ DWORD Delete(HANDLE printer, const Ch* value_name) {
   auto* db = Db();
   if (!db) return GetLastError();
   Statement s(db->handle(), "DELETE FROM printer_data WHERE printer=?1 AND name=?2");
-  if (!s.Bind(1, handle->name).Bind(2, Text(value_name)).Run()) return ERROR_WRITE_FAULT;
+  if (!s.Bind(1, handle->name).Bind(2, Text(value_name)).Run())
+    return platform::store::WriteFailure();
   return db->Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
+
+namespace platform::spooler {
+
+std::optional<StoredValue> ReadStoredValue(const std::string& printer, const std::string& name) {
+  auto* db = Db();
+  if (!db) return std::nullopt;
+  Statement s(db->handle(),
+              "SELECT type, data, stored_at FROM printer_data WHERE printer=?1 AND name=?2");
+  if (!s.Bind(1, printer).Bind(2, name).Step()) return std::nullopt;
+  StoredValue v{static_cast<DWORD>(s.Int(0)), s.Blob(1), s.Int(2)};
+  if (platform::store::IsTextType(v.type)) v.bytes = platform::store::WideTextToNarrow(v.bytes);
+  return v;
+}
+
+}  // namespace platform::spooler
 
 extern "C" {
 

@@ -6,6 +6,8 @@
 #include "platform/base/handle_table.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
+#include "platform/spooler/job_delivery.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -128,10 +130,15 @@ std::string SpoolFilePath(DWORD job_id) {
 }
 
 void RemoveJob(DWORD job_id) {
+  std::string printer;
   if (auto* db = Db()) {
+    Statement s(db->handle(), "SELECT printer FROM jobs WHERE id=?1");
+    if (s.Bind(1, std::int64_t{job_id}).Step()) printer = s.Text(0);
     Statement(db->handle(), "DELETE FROM jobs WHERE id=?1").Bind(1, std::int64_t{job_id}).Run();
   }
+  ForgetDelivery(job_id);
   ::unlink(SpoolFilePath(job_id).c_str());
+  if (!printer.empty()) SignalQueueChange(printer);
 }
 
 std::string DespoolLockPath(const std::string& printer) {

@@ -69,8 +69,16 @@ void RemoveJob(DWORD job_id);
 std::string SpoolFilePath(DWORD job_id);
 // The despool lock file of a printer.
 std::string DespoolLockPath(const std::string& printer);
+// Asks the printer's port's language monitor for a value, as a printer-data
+// read does when nothing is stored (see printer_values.h for when it
+// refuses).
+DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* type, BYTE* data,
+                 DWORD size, DWORD* needed);
 // Starts the despooler for the printer as a detached process.
 void StartDespooler(const std::string& printer);
+// Starts it when jobs wait and none runs: a despooler that died leaves its
+// jobs queued, and whoever looks at the queue next sets them going again.
+void EnsureDespooler(const std::string& printer);
 
 }  // namespace platform::spooler
 

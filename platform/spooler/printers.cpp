@@ -226,7 +226,7 @@ BOOL SetDefaultPrinterW(const WCHAR* printer_name) {
   if (!db) return FALSE;
   Statement s(db->handle(),
               "INSERT OR REPLACE INTO settings(name, value) VALUES('default_printer', ?1)");
-  return s.Bind(1, name).Run() ? TRUE : Fail(ERROR_WRITE_FAULT);
+  return s.Bind(1, name).Run() ? TRUE : Fail(platform::store::WriteFailure());
 }
 
 }  // extern "C"

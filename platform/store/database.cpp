@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
+#include "platform/store/open_failure.h"
 
 namespace platform::store {
 
@@ -42,7 +44,7 @@ CREATE TABLE IF NOT EXISTS printers(
   change_count INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS printer_data(
   printer TEXT NOT NULL, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
-  data BLOB NOT NULL, PRIMARY KEY(printer, name));
+  data BLOB NOT NULL, stored_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(printer, name));
 CREATE TABLE IF NOT EXISTS jobs(
   id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, document TEXT NOT NULL,
   datatype TEXT NOT NULL, output_file TEXT NOT NULL, user_name TEXT NOT NULL,
@@ -53,7 +55,34 @@ CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
 CREATE TABLE IF NOT EXISTS settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
+// Columns added to a table after its first version: an older database gets
+// them when it is upgraded (a fresh one has them from kSchema).
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // When each printer-data value was written (ms since the epoch), so a
+    // stored status can say how old it is.
+    {"printer_data", "stored_at", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+bool AddMissingColumns(sqlite3* db) {
+  for (const AddedColumn& c : kAddedColumns) {
+    Statement has(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2");
+    if (has.Bind(1, c.table).Bind(2, c.column).Step()) continue;
+    if (has.failed()) return false;
+    const std::string sql =
+        std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.definition;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  return true;
+}
+
 thread_local std::string t_problem;
+// The extended code of the thread's last failed statement.
+thread_local int t_last_failure = SQLITE_OK;
 
 }  // namespace
 
@@ -100,7 +129,10 @@ bool Statement::Step() {
   if (!stmt_ || failed_) return false;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) failed_ = true;
+  if (rc != SQLITE_DONE) {
+    failed_ = true;
+    t_last_failure = sqlite3_extended_errcode(sqlite3_db_handle(stmt_));
+  }
   return false;
 }
 
@@ -176,7 +208,8 @@ bool Connection::Open() {
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) return Fail("cannot open the database " + path_ + ": " + sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) return Unusable(db_ ? sqlite3_extended_errcode(db_) : rc);
+  sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // The journal mode is the first read of the file: a damaged or foreign
   // file fails here and is left exactly as it is.
@@ -184,12 +217,29 @@ bool Connection::Open() {
   rc = SwitchToWal(db_, &mode);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
     return Fail("the database " + path_ + " stays locked by another process");
-  if (rc != SQLITE_ROW || mode != "wal") {
-    return Fail("the database " + path_ + " is damaged or not a database (" + sqlite3_errmsg(db_) +
-                "); it was left untouched, move it aside to start afresh");
-  }
+  // A file that stays out of WAL mode could not be written.
+  if (rc == SQLITE_ROW && mode != "wal")
+    return Unusable(SQLITE_READONLY, "it stays in " + mode + " journal mode");
+  if (rc != SQLITE_ROW) return Unusable(sqlite3_extended_errcode(db_));
   Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
+}
+
+bool Connection::Unusable(int code, std::string message) {
+  if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const OpenFailure failure = DiagnoseOpenFailure(dir_, path_, code, system_error, message);
+  problem_ = failure.text;
+  disk_full_ = failure.disk_full;
+  if (!failure.storage) return false;
+  db_ = OpenSnapshot(path_);
+  Statement version(db_, "PRAGMA user_version");
+  if (!version.Step() || version.Int(0) != kSchemaVersion) return false;
+  read_only_ = true;
+  problem_ += "; commands that only read still work";
+  return true;
 }
 
 bool Connection::EnsureSchema() {
@@ -204,17 +254,20 @@ bool Connection::EnsureSchema() {
     return Fail("the database " + path_ + " was made by a newer version (schema " +
                 std::to_string(v) + ")");
   WriteTransaction tx(*this);
-  if (!tx.ok()) return Fail("cannot lock the database " + path_ + ": " + sqlite3_errmsg(db_));
+  if (!tx.ok()) return Unusable(sqlite3_extended_errcode(db_));
   if (version() == kSchemaVersion) return true;  // another process got there first
-  if (!Exec(kSchema) || !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) ||
-      !tx.Commit())
-    return Fail("cannot set up the database " + path_ + ": " + sqlite3_errmsg(db_));
+  if (!Exec(kSchema) || !AddMissingColumns(db_) ||
+      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
+    return Unusable(t_last_failure != SQLITE_OK ? t_last_failure : sqlite3_extended_errcode(db_));
   return true;
 }
 
 bool Connection::Exec(std::string_view sql) {
   std::string text(sql);
-  return db_ && sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!db_) return false;
+  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  t_last_failure = sqlite3_extended_errcode(db_);
+  return false;
 }
 
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
@@ -240,24 +293,50 @@ bool WriteTransaction::Commit() {
 
 // ---- the thread's connection ---------------------------------------------------------
 
+namespace {
+
+// A read-only connection (the disk could not be written when it opened)
+// sees the file as it was then: this long after, a full open is tried
+// again. The snapshot it replaces stays open, as a caller may hold it still.
+constexpr std::uint64_t kRetryWritableMs = 2000;
+
+struct Cached {
+  std::unique_ptr<Connection> conn;
+  std::unique_ptr<Connection> retired;
+  pid_t pid = 0;
+  std::uint64_t opened_ms = 0;
+};
+thread_local Cached cached;
+
+void RetryWritable(const std::string& dir) {
+  const std::uint64_t now = CurrentClock().NowMs();
+  if (now - cached.opened_ms < kRetryWritableMs) return;
+  cached.opened_ms = now;
+  auto fresh = std::make_unique<Connection>(dir);
+  if (!fresh->ok() || fresh->read_only()) return;
+  cached.retired = std::move(cached.conn);
+  cached.conn = std::move(fresh);
+}
+
+}  // namespace
+
 Connection* Db() {
-  struct Cached {
-    std::unique_ptr<Connection> conn;
-    pid_t pid = 0;
-  };
-  thread_local Cached cached;
   std::string dir = StateDirectory();
   pid_t pid = ::getpid();
   if (cached.conn && cached.pid != pid) {
     // A connection must not cross fork(): leave the parent's one alone.
     (void)cached.conn.release();
+    (void)cached.retired.release();
   }
   if (!cached.conn || cached.conn->directory() != dir) {
     cached.conn = std::make_unique<Connection>(dir);
     cached.pid = pid;
+    cached.opened_ms = CurrentClock().NowMs();
+  } else if (cached.conn->read_only()) {
+    RetryWritable(dir);
   }
+  t_problem = cached.conn->problem();
   if (!cached.conn->ok()) {
-    t_problem = cached.conn->problem();
     cached.conn.reset();
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
@@ -266,6 +345,12 @@ Connection* Db() {
 }
 
 std::string Problem() { return t_problem; }
+
+DWORD WriteFailure() {
+  const bool full = (t_last_failure & 0xff) == SQLITE_FULL ||
+                    (cached.conn && cached.conn->read_only() && cached.conn->disk_full());
+  return full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
 
 std::string SpoolDirectory() {
   std::string dir = StateDirectory() + "/spool";

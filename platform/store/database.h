@@ -18,7 +18,7 @@
 
 namespace platform::store {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // One prepared statement; finalized on destruction. Binding indexes start
 // at 1, column indexes at 0, as in SQLite.
@@ -56,12 +56,17 @@ class Connection {
  public:
   // Opens (and creates or upgrades) the database in dir. On failure
   // problem() names the path and the reason; nothing on disk is removed.
+  // When the disk cannot be written (full, or failing) the connection may
+  // still open read-only on what the file holds: ok() and read_only(), with
+  // problem() saying why nothing can be stored.
   explicit Connection(const std::string& dir);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   bool ok() const { return db_ != nullptr; }
+  bool read_only() const { return read_only_; }
+  bool disk_full() const { return disk_full_; }
   const std::string& problem() const { return problem_; }
   const std::string& directory() const { return dir_; }
   sqlite3* handle() const { return db_; }
@@ -74,20 +79,33 @@ class Connection {
   bool Open();
   bool EnsureSchema();
   bool Fail(const std::string& what);
+  // The open failed at code (SQLite's text for it unless message says
+  // more): says why, and opens read-only where the data is whole and only
+  // the disk is in the way.
+  bool Unusable(int code, std::string message = {});
 
   std::string dir_;
   std::string path_;
   std::string problem_;
   sqlite3* db_ = nullptr;
+  bool read_only_ = false;
+  bool disk_full_ = false;
 };
 
 // The calling thread's connection to the current state directory
 // (platform::StateDirectory(), created on first use). Each thread keeps its
-// own connection, reopened when the state directory changes. Null when the
-// database cannot be opened: the last error is set and Problem() says why.
+// own connection, reopened when the state directory changes; a read-only
+// one (the disk could not be written) is tried again as writable every few
+// seconds. Null when the database cannot be opened: the last error is set
+// and Problem() says why.
 Connection* Db();
-// The reason the last Db() call failed, naming the path.
+// The reason the last Db() call failed, or why its connection is read-only,
+// naming the path; empty when all is well.
 std::string Problem();
+
+// The error code for a write to the store that just failed on this thread:
+// ERROR_DISK_FULL when the disk is full, else ERROR_WRITE_FAULT.
+DWORD WriteFailure();
 
 // Where spooled job data lives: <state>/spool, created on demand.
 std::string SpoolDirectory();

@@ -84,9 +84,9 @@ LONG Create(HKEY key, std::string_view sub, REGSAM access, HKEY* result, DWORD* 
     if (!Statement(db->handle(), "INSERT OR IGNORE INTO reg_keys(path) VALUES(?1)")
              .Bind(1, prefix)
              .Run())
-      return ERROR_WRITE_FAULT;
+      return platform::store::WriteFailure();
   }
-  if (!tx.Commit()) return ERROR_WRITE_FAULT;
+  if (!tx.Commit()) return platform::store::WriteFailure();
   if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
   return Hand(*path, access, result);
 }
@@ -118,7 +118,7 @@ LONG DeleteKey(HKEY key, std::string_view sub) {
   if (children.Bind(1, *path + "\\").Step()) return ERROR_ACCESS_DENIED;
   Statement(db->handle(), "DELETE FROM reg_values WHERE key=?1").Bind(1, *path).Run();
   Statement(db->handle(), "DELETE FROM reg_keys WHERE path=?1").Bind(1, *path).Run();
-  return tx.Commit() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  return tx.Commit() ? ERROR_SUCCESS : platform::store::WriteFailure();
 }
 
 // The stored type and bytes of a value.
@@ -176,7 +176,7 @@ LONG Set(HKEY key, std::string_view name, DWORD type, std::vector<BYTE> bytes) {
                 .Bind(3, std::int64_t{type})
                 .BindBlob(4, bytes)
                 .Run();
-  return ok && tx.Commit() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  return ok && tx.Commit() ? ERROR_SUCCESS : platform::store::WriteFailure();
 }
 
 LONG DeleteValue(HKEY key, std::string_view name) {
@@ -187,7 +187,7 @@ LONG DeleteValue(HKEY key, std::string_view name) {
   auto* db = Db();
   if (!db) return ERROR_PATH_NOT_FOUND;
   Statement s(db->handle(), "DELETE FROM reg_values WHERE key=?1 AND name=?2");
-  if (!s.Bind(1, open->path).Bind(2, name).Run()) return ERROR_WRITE_FAULT;
+  if (!s.Bind(1, open->path).Bind(2, name).Run()) return platform::store::WriteFailure();
   return db->Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 

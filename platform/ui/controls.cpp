@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTreeWidget>
 
 namespace platform::ui {
 namespace {
@@ -82,6 +83,13 @@ QWidget* MakeWidget(const ControlTemplate& c, QWidget* parent, const QRect& pixe
       return list;
     }
     case ControlClass::kUpDown: return new QSpinBox(parent);
+    case ControlClass::kListView: {
+      auto* view = new QTreeWidget(parent);
+      view->setRootIsDecorated(false);
+      view->setSelectionMode(QAbstractItemView::SingleSelection);
+      view->setUniformRowHeights(true);
+      return view;
+    }
   }
   return new QWidget(parent);
 }

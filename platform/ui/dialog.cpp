@@ -59,12 +59,17 @@ void Dialog::Build() {
 }
 
 int Dialog::DoModal() {
+  ended_ = false;
   OnInitDialog();
+  // A dialog that decides at its start that it has nothing to show ends
+  // there, without ever appearing.
+  if (ended_) return result();
   if (template_.style & kSetForeground) foreground_on_show_ = true;
   return RunModal(*this);
 }
 
 void Dialog::EndDialog(int result) {
+  ended_ = true;
   timers_.clear();
   UpdatePump();
   done(result);

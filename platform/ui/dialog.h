@@ -40,6 +40,7 @@ class Dialog : public QDialog {
   ~Dialog() override;
 
   // Runs the dialog modally: OnInitDialog, show, pump events until EndDialog.
+  // EndDialog inside OnInitDialog ends it there, never shown.
   int DoModal();
   void EndDialog(int result);
 
@@ -103,6 +104,7 @@ class Dialog : public QDialog {
   QTimer pump_;
   int flashes_ = 0;
   bool foreground_on_show_ = false;
+  bool ended_ = false;
 };
 
 // Shows any modal dialog (also message boxes) and pumps events until it

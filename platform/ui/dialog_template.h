@@ -33,6 +33,7 @@ enum class ControlClass {
   kComboBox,     // drop-down list
   kListBox,      // list of lines
   kUpDown,       // spin box holding its own number
+  kListView,     // list in report view: columns, one selected row
 };
 
 // Control styles (bit set).

@@ -117,7 +117,7 @@ TEST_F(PrinterAppTest, UntrustedJobsFailWithAReasonAndTheNextJobPrints) {
       {kImages + "/not_an_image.txt", "application/pdf", "1", "K", "Job aborted."},
       {Path("huge.png"), "image/png", "1", "K", "/image too large/"},
       {kImages + "/truncated.jpg", "image/jpeg", "1", "K", "/JPEG/"},
-      {kImages + "/red_blue.png", "image/png", "caf\xc3\xa9", "K", "/printable ASCII/"},
+      {kImages + "/red_blue.png", "image/png", "caf\xc3\xa9", "K", "/track 2 cannot carry/"},
       {kImages + "/red_blue.png", "image/png", "1", "gold", "/unknown ribbon/"},
   };
   for (const Case& c : cases) {

@@ -51,7 +51,7 @@ Result Orvane(std::vector<std::string> args) {
 }
 
 bool Shows(const std::string& printer, const std::string& line) {
-  Result show = Orvane({"printer", "show", printer});
+  Result show = Orvane({"printer", "show", "--printer", printer});
   return show.status == 0 && show.output.find("\n" + line + "\n") != std::string::npos;
 }
 
@@ -68,37 +68,38 @@ class ProfileCommand : public ::testing::Test {
 };
 
 TEST_F(ProfileCommand, SetShowSaveResetLoad) {
-  Result set =
-      Orvane({"printer", "set", printer_, "--set", "ribbonType=4", "--set", "resinHeatFront.2=95"});
+  Result set = Orvane({"printer", "set", "--printer", printer_, "--set", "ribbonType=4", "--set",
+                       "resinHeatFront.2=95"});
   ASSERT_EQ(set.status, 0) << set.output;
   EXPECT_TRUE(Shows(printer_, "ribbonType = 4"));
   EXPECT_TRUE(Shows(printer_, "resinHeatFront.2 = 95"));
 
   std::string file = dir_ + "/cli.prf";
-  Result save = Orvane({"profile", "save", printer_, file});
+  Result save = Orvane({"profile", "save", "--printer", printer_, file});
   ASSERT_EQ(save.status, 0) << save.output;
-  ASSERT_EQ(
-      Orvane({"printer", "set", printer_, "--set", "ribbonType=1", "--set", "resinHeatFront.2=0"})
-          .status,
-      0);
+  ASSERT_EQ(Orvane({"printer", "set", "--printer", printer_, "--set", "ribbonType=1", "--set",
+                    "resinHeatFront.2=0"})
+                .status,
+            0);
   ASSERT_TRUE(Shows(printer_, "ribbonType = 1"));
 
-  Result load = Orvane({"profile", "load", printer_, file});
+  Result load = Orvane({"profile", "load", "--printer", printer_, file});
   ASSERT_EQ(load.status, 0) << load.output;
   EXPECT_TRUE(Shows(printer_, "ribbonType = 4"));
   EXPECT_TRUE(Shows(printer_, "resinHeatFront.2 = 95"));
 }
 
 TEST_F(ProfileCommand, RefusedValueIsReportedWithItsRangeAndNothingChanges) {
-  ASSERT_EQ(Orvane({"printer", "set", printer_, "--set", "ribbonType=2"}).status, 0);
-  Result set = Orvane({"printer", "set", printer_, "--set", "dmCopies=3", "--set", "ribbonType=9"});
+  ASSERT_EQ(Orvane({"printer", "set", "--printer", printer_, "--set", "ribbonType=2"}).status, 0);
+  Result set = Orvane(
+      {"printer", "set", "--printer", printer_, "--set", "dmCopies=3", "--set", "ribbonType=9"});
   EXPECT_EQ(set.status, 1);
   EXPECT_NE(set.output.find("ribbonType"), std::string::npos) << set.output;
   EXPECT_NE(set.output.find("0..5"), std::string::npos) << set.output;
   EXPECT_TRUE(Shows(printer_, "ribbonType = 2"));
   EXPECT_TRUE(Shows(printer_, "dmCopies = 1"));
 
-  Result unknown = Orvane({"printer", "set", printer_, "--set", "noSuchField=1"});
+  Result unknown = Orvane({"printer", "set", "--printer", printer_, "--set", "noSuchField=1"});
   EXPECT_EQ(unknown.status, 2) << unknown.output;
 }
 
@@ -110,11 +111,11 @@ TEST_F(ProfileCommand, LoadFailuresSayWhy) {
     const char* says;
   };
   const Case cases[] = {
-      {{"profile", "load", printer_, dir_ + "/missing.prf"}, "no profile file"},
-      {{"profile", "load", printer_, bad}, "holds no settings record"},
-      {{"profile", "load", "No Such Printer", bad}, "no printer named"},
-      {{"profile", "save", printer_, dir_ + "/no/dir/x.prf"}, "not written"},
-      {{"printer", "show", "No Such Printer"}, "no printer named"},
+      {{"profile", "load", "--printer", printer_, dir_ + "/missing.prf"}, "no profile file"},
+      {{"profile", "load", "--printer", printer_, bad}, "holds no settings record"},
+      {{"profile", "load", "--printer", "No Such Printer", bad}, "no printer named"},
+      {{"profile", "save", "--printer", printer_, dir_ + "/no/dir/x.prf"}, "not written"},
+      {{"printer", "show", "--printer", "No Such Printer"}, "no printer named"},
   };
   for (const Case& c : cases) {
     Result run = Orvane(c.args);

@@ -143,6 +143,23 @@ TEST_F(ProfileHeaderFile, OpenErrorsCarryTheirCodes) {
   EXPECT_EQ(file.error(), 3u);  // ERROR_PATH_NOT_FOUND
 }
 
+TEST_F(ProfileHeaderFile, ReadersShareTheFileAndAWriterSharesItWithNobody) {
+  std::string path = Write(HeaderBytes("Orvane"));
+  orvane::ProfileFile first, second;
+  ASSERT_TRUE(first.OpenForRead(path));
+  ASSERT_TRUE(second.OpenForRead(path)) << "two installs read the shipped profile at once";
+  CProfileHeader h;
+  EXPECT_TRUE(h.ReadProfileHeader(second));
+  first.Close();
+  second.Close();
+
+  orvane::ProfileFile writer;
+  ASSERT_TRUE(writer.Create(path));
+  orvane::ProfileFile reader;
+  EXPECT_FALSE(reader.OpenForRead(path)) << "a half-written profile must not be read";
+  EXPECT_EQ(reader.error(), 170u);  // ERROR_BUSY
+}
+
 TEST_F(ProfileHeaderFile, OpenFileIsNotShared) {
   std::string path = Write(HeaderBytes("Orvane"));
   orvane::ProfileFile first;

@@ -26,10 +26,10 @@ std::uint8_t WithParity(std::uint8_t value, int charBits, Parity parity) {
 // Lays out the characters: sentinels, text, LRC, JIS fill. Returns the count.
 int BuildCharacters(const TrackFormat& f, std::span<const std::uint8_t> text, std::uint8_t* chars) {
   const int capacity = TrackCapacity(f);
+  const std::size_t textMax = static_cast<std::size_t>(TrackTextCapacity(f));
   int count = 0;
   if (f.jis) chars[count++] = kJisSentinel;
-  const int reserved = (f.jis ? 1 : 0) + (f.lrc != Parity::None ? 1 : 0);
-  for (std::size_t i = 0; i < text.size() && text[i] != 0 && count < capacity - reserved; ++i) {
+  for (std::size_t i = 0; i < text.size() && text[i] != 0 && i < textMax; ++i) {
     chars[count++] = static_cast<std::uint8_t>(text[i] - f.asciiOffset);
   }
   if (f.jis) chars[count++] = kJisSentinel;

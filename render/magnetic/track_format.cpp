@@ -1,5 +1,7 @@
 #include "render/magnetic/track_format.h"
 
+#include <algorithm>
+
 namespace render {
 namespace {
 
@@ -64,6 +66,17 @@ int TrackCapacity(const TrackFormat& format) {
   if (format.charBits <= 0) return 0;
   const int bits = 8 * format.maxBytes - format.leadingBits - format.trailingBits;
   return bits > 0 ? bits / format.charBits : 0;
+}
+
+int TrackTextCapacity(const TrackFormat& format) {
+  const int added = (format.jis ? 2 : 0) + (format.lrc != Parity::None ? 1 : 0);
+  return std::max(TrackCapacity(format) - added, 0);
+}
+
+TrackCharacters TrackCharacterRange(const TrackFormat& format) {
+  const int dataBits = format.charParity == Parity::None ? format.charBits : format.charBits - 1;
+  if (dataBits <= 0) return {format.asciiOffset, format.asciiOffset - 1};
+  return {format.asciiOffset, format.asciiOffset + (1 << dataBits) - 1};
 }
 
 }  // namespace render

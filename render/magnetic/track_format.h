@@ -35,4 +35,17 @@ TrackFormat JisTwoFormat();
 // Characters a format holds: (8 x maxBytes - leading - trailing) / charBits.
 int TrackCapacity(const TrackFormat& format);
 
+// Characters of text a format holds: its capacity less the sentinels and the
+// LRC character the encoder adds.
+int TrackTextCapacity(const TrackFormat& format);
+
+// The text characters a format carries: from asciiOffset up through as many
+// codes as its data bits (the character bits less the parity bit) can hold.
+// A character outside the range would lose its high bits on the stripe.
+struct TrackCharacters {
+  int first = 0;
+  int last = 0;
+};
+TrackCharacters TrackCharacterRange(const TrackFormat& format);
+
 }  // namespace render

@@ -113,15 +113,22 @@ class DotDecider {
     // A dot takes 255 of ink + q, and D is what stays; the next error is
     // a[i + 1] + 5 D[i-1] + 7 D. At the line's end the margin may leave
     // 16 bits, so there it wraps as the rows do.
+    // Whether a pixel is a dot follows the picture's grain, which no branch
+    // predictor can guess: the choices are masks, not jumps. With
+    // D = ink + q - 255 dot, the part of the next error known before q is
+    // summed apart, so the chain from one share to the next is a compare,
+    // a multiply by 7, two additions and the division.
     const int c = inkHere + q_;
-    const bool dot = c > 127;
-    const int di = dot ? c - 255 : c;
-    const int error = a_[i + 1] + 5 * d1_ + 7 * di;
+    const int dot = c > 127;
+    const int all = -dot;  // every bit set for a dot
+    const int known = a_[i + 1] + 5 * d1_ + 7 * inkHere;
+    const int error = known + 7 * q_ - (1785 & all);
+    const int di = c - (255 & all);
     out_.d[i + 2] = static_cast<std::int16_t>(di);
     d1_ = di;
     q_ = (kInside || i + 1 < n_ ? error : static_cast<std::int16_t>(error)) / 48;
-    out_.dot[i] = dot;
-    out_.nextDot[i] = (dot ? inkNext : inkHere) + q_ >= 128;
+    out_.dot[i] = static_cast<std::uint8_t>(dot);
+    out_.nextDot[i] = inkHere + ((inkNext - inkHere) & all) + q_ >= 128;
     i_ = i + 1;
   }
 

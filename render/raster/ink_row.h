@@ -58,7 +58,13 @@ struct Inks {
 
 // 32 bytes as one vector: GCC lowers the operators to one AVX2 or two SSE2
 // (or NEON) instructions, whichever the clone being run was built for.
+// Clang refuses 32-byte vectors between inline helpers of the baseline
+// clone, so it takes 16 a step; the results are the same.
+#if defined(__clang__)
+constexpr int kLanes = 16;
+#else
 constexpr int kLanes = 32;
+#endif
 using Bytes = std::uint8_t __attribute__((vector_size(kLanes)));
 
 inline Bytes LoadBytes(const std::uint8_t* p) {

@@ -31,6 +31,13 @@ TEST(Control, RefusesBadRequests) {
       "set answer=loud",
       "set disconnect-after=-4",
       "set unknown=1",
+      "set ribbon=101",
+      "set ribbon-panels=1001",
+      "set oemSupplies=256",
+      "set setting=3",
+      "set setting=3,18",
+      "set setting=19,0",
+      "set setting=x,1",
   };
   for (const char* line : bad) {
     Printer p(PrinterState{}, {});
@@ -56,6 +63,25 @@ TEST(Control, ChangesAndClears) {
   EXPECT_EQ(j["state"]["status"]["busy"], 0);
   EXPECT_EQ(j["state"]["status"]["print"], 0);
   EXPECT_EQ(j["state"]["ribbon_type"], 5);  // not a fault: stays
+}
+
+TEST(Control, RibbonSuppliesAndCalibration) {
+  Printer p(PrinterState{}, {});
+  auto j = Request(p, "set ribbon-panels=101");
+  EXPECT_EQ(j["state"]["ribbon_percent"], 11);  // rounded up
+  j = Request(p, "set ribbon=11 oemSupplies=1 setting=3,-17");
+  ASSERT_TRUE(j["ok"]) << j.dump();
+  EXPECT_EQ(j["state"]["ribbon_percent"], 11);
+  EXPECT_EQ(j["state"]["oem_supplies"], 1);
+  const auto& left = j["state"]["calibration"][3];
+  EXPECT_EQ(left["name"], "Print Left of Form");
+  EXPECT_EQ(left["current"], -17);
+  EXPECT_EQ(left["factory"], 0);
+  EXPECT_EQ(left["minimum"], -17);
+  EXPECT_EQ(left["maximum"], 17);
+  EXPECT_EQ(left["shown"], 1);
+  EXPECT_EQ(j["state"]["calibration"][7]["shown"], 0);  // "Mag End of Form"
+  EXPECT_EQ(j["state"]["calibration"].size(), kSettingCount + kFlipperSettingCount);
 }
 
 TEST(StateFile, RefusesValuesOutOfRangeAndKeepsTheOldState) {
@@ -92,6 +118,9 @@ TEST(StateFile, SavesAndLoadsEveryField) {
   s.cover_open = true;
   s.serial = "Q-1";
   s.cards_since_cleaning = 6;
+  s.cleanings = 3;
+  s.last_cleaning_at_card = 11;
+  s.oem_supplies = 2;
   s.settings[3] = -17;
   s.flipper_settings[4] = 127;
   std::string error;

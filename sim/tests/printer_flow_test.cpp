@@ -137,6 +137,25 @@ TEST_F(FlowTest, CleaningRunResetsTheCleaningCounter) {
   Feed(p, Cmd("TCT"));
   EXPECT_EQ(p.state().cards_since_cleaning, 0);
   EXPECT_EQ(p.state().card_count, 2);
+  EXPECT_EQ(p.state().cleanings, 1);
+  EXPECT_EQ(p.state().last_cleaning_at_card, 2);
+}
+
+// The cleaning card goes through once the cards received before the
+// command have printed; its 26 padding zeros are nothing to the printer.
+TEST_F(FlowTest, CleaningWaitsForTheCardsBeforeIt) {
+  Printer p = Make({}, 1000);
+  Bytes clean = Cmd("TCT");
+  clean.resize(clean.size() + 26, 0);
+  Feed(p, Card() + clean);
+  EXPECT_EQ(p.state().cleanings, 0);
+  EXPECT_EQ(p.Describe()["cleanings_pending"], 1);
+  clock_.Advance(1000);
+  p.Tick();
+  EXPECT_EQ(p.state().card_count, 1);
+  EXPECT_EQ(p.state().cleanings, 1);
+  EXPECT_EQ(p.state().last_cleaning_at_card, 1);
+  EXPECT_EQ(p.last_problem(), "");
 }
 
 TEST_F(FlowTest, DisconnectFaultCutsTheStreamAfterNBytes) {

@@ -3,6 +3,7 @@
 #include "sim/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,24 @@ TEST_F(PrinterTest, PrintsACardAsPngAndJson) {
   EXPECT_EQ(nlohmann::json::parse(in3)["copy"], 1);
 }
 
+// The pictures and the description carry what is on the card, magnetic
+// tracks included: the owner's alone, whatever the umask or an older file's mode.
+TEST_F(PrinterTest, CardFilesAreTheOwnersAlone) {
+  const mode_t umask_before = ::umask(022);
+  { std::ofstream(Out("card-0001.json")) << "{}"; }
+  std::filesystem::permissions(Out("card-0001.json"), std::filesystem::perms(0644));
+  const PanelData front = PictureRecords(EllLevel, false);
+  Printer p = Make();
+  Feed(p, CardStart() + Ribbon(2, 127) + PanelBlock('3', 10, front.offset, front.records) + Flip() +
+              PanelBlock('3', 10, front.offset, front.records) + CardEnd());
+  ::umask(umask_before);
+  for (const char* file : {"card-0001-front.png", "card-0001-back.png", "card-0001.json"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(Out(file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+}
+
 TEST_F(PrinterTest, BothSidesComeOutUpright) {
   const PanelData front = PictureRecords(EllLevel, false);
   const PanelData back = PictureRecords(EllLevel, true);
@@ -249,7 +268,8 @@ TEST_F(PrinterTest, CardJsonRecordsWhatTheStreamAsked) {
       {"panel fields",
        CardStart() + Ribbon(9, 38) + PanelBlock('5', 99, -4, Record(Dots(200, 210, 3), 7)) +
            CardEnd(),
-       "panels", R"([{"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
+       "panels",
+       R"([{"first_dot":200,"heat":99,"lines":7,"offset":-4,"panel":"5","side":"front"}])", true},
   };
   int number = 0;
   Printer p = Make();

@@ -17,11 +17,7 @@ void Press(QDialog& dialog, int id) {
 
 void MonitorTest::SetUp() {
   testing_support::QtApp();
-  if (const char* w = std::getenv("ORVANE_SPOOL_WORKER")) {
-    old_worker_ = w;
-    had_worker_ = true;
-  }
-  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  no_worker_ = std::make_unique<testing_support::NoSpoolWorker>();
   scoped_clock_ = std::make_unique<platform::ScopedClock>(clock);
   AddPrinter(kPrinter, home.path() + "/driver/orvane.hlp");
   act = [](QDialog& d) { Press(d, platform::ui::kIdOk); };
@@ -47,32 +43,11 @@ void MonitorTest::SetUp() {
 void MonitorTest::TearDown() {
   platform::ui::SetModalObserverForTesting(nullptr);
   scoped_clock_.reset();
-  if (had_worker_) {
-    ::setenv("ORVANE_SPOOL_WORKER", old_worker_.c_str(), 1);
-  } else {
-    ::unsetenv("ORVANE_SPOOL_WORKER");
-  }
+  no_worker_.reset();
 }
 
 void MonitorTest::AddPrinter(const std::string& name, const std::string& help_file) {
-  platform::WString driver = platform::ToWide("Orvane " + name);
-  platform::WString path = platform::ToWide(home.path() + "/driver/libOvqNTdu.so");
-  platform::WString help = platform::ToWide(help_file);
-  platform::WString env = u"Linux";
-  DRIVER_INFO_3W info{3,       driver.data(), env.data(), path.data(), path.data(),
-                      nullptr, help.data(),   nullptr,    nullptr,     nullptr};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&info)));
-
-  std::string port = "file:" + home.path() + "/" + name + ".prn";
-  platform::spooler::AddPort(port, "");
-  platform::WString wname = platform::ToWide(name), wport = platform::ToWide(port);
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = wname.data();
-  printer.pPortName = wport.data();
-  printer.pDriverName = driver.data();
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
-  ASSERT_NE(h, nullptr);
-  ClosePrinter(h);
+  testing_support::AddFilePrinter(home.path(), name, help_file);
 }
 
 DWORD MonitorTest::QueueJob(const std::string& printer) {
@@ -104,15 +79,8 @@ std::vector<DWORD> MonitorTest::Jobs(const std::string& printer) {
 
 void MonitorTest::SetValue(const std::string& name, const std::string& text,
                            const std::string& printer) {
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSA full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterA(printer.c_str(), &h, &full));
   // Stored as the language monitor stores its texts: with the terminator.
-  EXPECT_EQ(
-      SetPrinterDataA(h, name.c_str(), REG_BINARY, reinterpret_cast<const BYTE*>(text.c_str()),
-                      static_cast<DWORD>(text.size() + 1)),
-      ERROR_SUCCESS);
-  ClosePrinter(h);
+  testing_support::StoreValue(printer, name, text);
 }
 
 bool MonitorTest::Stored(const std::string& name, std::string* bytes, const std::string& printer) {

@@ -19,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "testing/qt_app.h"
 #include "testing/temp_home.h"
+#include "testing/test_printer.h"
 
 namespace statusmon_test {
 
@@ -53,8 +54,7 @@ class MonitorTest : public ::testing::Test {
   testing_support::TempHome home;
 
  private:
-  std::string old_worker_;
-  bool had_worker_ = false;
+  std::unique_ptr<testing_support::NoSpoolWorker> no_worker_;
   std::unique_ptr<platform::ScopedClock> scoped_clock_;
 };
 

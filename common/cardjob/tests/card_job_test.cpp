@@ -1,8 +1,7 @@
-// The shared card-job pieces: the friendly choices, the settings checks and
-// the track checks that both `orvane print` and the printer application use.
+// The shared card-job pieces: the friendly choices and the settings checks
+// that both `orvane print` and the printer application use.
 #include <gtest/gtest.h>
 
-#include "common/cardjob/card_drawing.h"
 #include "common/cardjob/card_settings.h"
 
 namespace cardjob {
@@ -38,14 +37,6 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
     EXPECT_EQ(ApplySettings(c.texts, u"Orvane", *base, &problems), c.expected) << c.texts[0];
     EXPECT_EQ(problems.size(), c.problems) << c.texts[0];
   }
-}
-
-TEST(CardTracks, LengthAndCharactersAreChecked) {
-  EXPECT_EQ(CheckTrack(2, "1234567890"), "");
-  EXPECT_EQ(CheckTrack(1, std::string(127, 'A')), "");
-  EXPECT_EQ(CheckTrack(1, std::string(128, 'A')), "track 1 holds at most 127 characters");
-  EXPECT_EQ(CheckTrack(3, "12\n3"), "track 3 takes printable ASCII characters only");
-  EXPECT_EQ(CheckTrack(2, "caf\xc3\xa9"), "track 2 takes printable ASCII characters only");
 }
 
 }  // namespace

@@ -35,22 +35,26 @@ TEST(FieldAssign, ParsesNamesIndexesAndValues) {
 }
 
 TEST(FieldAssign, RefusesMalformedAssignments) {
-  const char* bad[] = {"ribbonType",
-                       "noSuchField=1",
-                       "ribbonType=four",
-                       "resinHeatFront.8=1",
-                       "overlayAreasFront.0=1,2,3",
-                       "overlayAreasFront.0=1,2,3,4,5",
-                       "dmCopies=40000",
-                       "laminateDwell1=-1",
-                       "ribbonType=99999999999",
-                       "ribbonType.x=1",
-                       "trackFormat=0x"};
-  for (const char* text : bad) {
+  const std::string bad[] = {
+      "ribbonType", "noSuchField=1", "ribbonType=four", "resinHeatFront.8=1",
+      "overlayAreasFront.0=1,2,3", "overlayAreasFront.0=1,2,3,4,5", "dmCopies=40000",
+      "laminateDwell1=-1", "ribbonType=99999999999", "ribbonType.x=1", "trackFormat=0x",
+      // Texts longer than their room, which would be cut.
+      "dmFormName=" + std::string(kNameChars, 'F'), "smartPath1=" + std::string(kPathChars, 'p')};
+  for (const std::string& text : bad) {
     std::string error;
     EXPECT_FALSE(ParseAssignment(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+  std::string error;
+  EXPECT_FALSE(ParseAssignment("dmFormName=" + std::string(32, 'F'), &error));
+  EXPECT_EQ(error, "dmFormName takes at most 31 characters, not 32");
+  const std::string longest = std::string(kNameChars - 1, 'F');
+  auto a = ParseAssignment("dmFormName=" + longest, &error);
+  ASSERT_TRUE(a) << error;
+  SettingsRecord r(Form::Narrow);
+  ApplyAssignment(r, *a);
+  EXPECT_EQ(r.Name(off::kFormName), std::u16string(longest.begin(), longest.end()));
 }
 
 TEST(FieldAssign, PublicFieldGetsItsFieldsBit) {

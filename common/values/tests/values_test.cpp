@@ -19,6 +19,7 @@ TEST(ValueNames, LookupIgnoresCaseAndParameter) {
       {u"InitializeSettings/Orvane 1", kInitializeSettingsId},
       {u"Password", kPasswordId},
       {u"LCDInfo", kLcdInfoId},
+      {u"statusinfo", kStatusInfoId},
       {u"CardCounts", kNoValue},
       {u"/CardCount", kNoValue},
       {u"", kNoValue},
@@ -39,7 +40,7 @@ TEST(ValueNames, NameIsCutBeforeLookup) {
 
 TEST(ValueNames, EveryNameFindsItsOwnId) {
   for (const ValueName& v : ValueNames()) EXPECT_EQ(IdForValueName(v.name), v.id) << v.name;
-  EXPECT_EQ(ValueNames().size(), 24u);
+  EXPECT_EQ(ValueNames().size(), 25u);
 }
 
 }  // namespace

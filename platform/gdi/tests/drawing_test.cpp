@@ -1,6 +1,8 @@
 // Pictures from PNG, JPEG and PDF files painted onto engine surfaces.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/gdi/image_source.h"
@@ -48,6 +50,41 @@ TEST(DrawImage, PicturesArriveScaledInSurfaceOrder) {
   }
 }
 
+// Drawing straight onto a surface, either way up, gives the pixels of
+// painting the rendered picture there, byte for byte, and leaves the rest.
+TEST(DrawImage, DrawingOnTheSurfaceMatchesPaintingTheRenderedPicture) {
+  const struct {
+    const char* file;
+    int page;
+    RECTL rect;
+  } cases[] = {
+      {"red_blue_then_green.pdf", 0, {8, 10, 72, 42}},
+      {"red_blue_then_green.pdf", 1, {-6, 20, 70, 61}},  // past two edges
+      {"red_blue.jpg", 0, {3, 4, 67, 36}},
+  };
+  for (const auto& c : cases) {
+    for (const bool bottom_up : {false, true}) {
+      const FLONG flags = bottom_up ? 0 : BMF_TOPDOWN;
+      std::string error;
+      auto image = ImageSource::Open(kData + "/" + c.file, c.page, &error);
+      ASSERT_TRUE(image) << c.file << ": " << error;
+      Bitmap painted(80, 50, flags), drawn(80, 50, flags);
+      painted.FillWhite();
+      drawn.FillWhite();
+      {
+        platform::gdi::SurfaceCanvas canvas(*painted.obj);
+        auto picture = image->Render(c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        canvas.PaintPicture(picture.get(), c.rect);
+      }
+      ASSERT_TRUE(image->DrawOn(*drawn.obj, c.rect, &error)) << c.file << ": " << error;
+      for (int y = 0; y < 50; ++y) {
+        ASSERT_EQ(0, std::memcmp(painted.Line(y), drawn.Line(y), 80 * 4))
+            << c.file << " page " << c.page << (bottom_up ? " bottom-up" : "") << " line " << y;
+      }
+    }
+  }
+}
+
 TEST(DrawImage, UnreadableFilesAreReportedByName) {
   const struct {
     const char* file;
@@ -65,6 +102,18 @@ TEST(DrawImage, UnreadableFilesAreReportedByName) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_NE(error.find(c.file), std::string::npos) << error;
   }
+}
+
+// A program is given file names relative to where it was started; each kind
+// of file opens from one.
+TEST(DrawImage, RelativeNamesAreTakenFromTheWorkingDirectory) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(kData);
+  for (const char* file : {"red_blue.png", "red_blue.jpg", "red_blue_then_green.pdf"}) {
+    std::string error;
+    EXPECT_TRUE(ImageSource::Open(file, 0, &error)) << error;
+  }
+  std::filesystem::current_path(was);
 }
 
 }  // namespace

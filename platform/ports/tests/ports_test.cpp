@@ -71,6 +71,24 @@ class OpenPort {
     if (r) id.assign(reinterpret_cast<const char*>(out.data()), n);
     return r;
   }
+  // Starts a document, or a channel as the language monitor opens one.
+  bool Start(bool channel = false) {
+    DOC_INFO_2W info{nullptr, nullptr, nullptr, DI_CHANNEL, 0};
+    return table_->pfnStartDocPort(handle_, nullptr, 0, channel ? 2 : 1,
+                                   channel ? reinterpret_cast<BYTE*>(&info) : nullptr) != FALSE;
+  }
+  bool End() { return table_->pfnEndDocPort(handle_) != FALSE; }
+  // The port monitor's answer to the one-way query: 1, 0, or -1 on failure.
+  int OneWay() {
+    BYTE answer = 0xFF;
+    DWORD n = 0;
+    if (!table_->pfnGetPrinterDataFromPort(handle_, IOCTL_PORT_QUERY_ONE_WAY, nullptr, nullptr, 0,
+                                           reinterpret_cast<WCHAR*>(&answer), 1, &n) ||
+        n != 1) {
+      return -1;
+    }
+    return answer;
+  }
   const MONITOR* table() const { return table_; }
   HANDLE handle() const { return handle_; }
 
@@ -227,6 +245,50 @@ TEST(FilePort, AppendsWritesAndReadsNothing) {
   std::stringstream ss;
   ss << std::ifstream(path).rdbuf();
   EXPECT_EQ(ss.str(), "old|card data");
+}
+
+TEST(FilePort, EachDocumentReplacesTheFileUnlessAppending) {
+  testing_support::TempHome home;
+  struct Case {
+    const char* option;
+    bool second_is_channel;
+    std::string expected;
+  } cases[] = {
+      {"", false, "card 2"},
+      // A channel is no document: it leaves the job before it alone.
+      {"", true, "card 1|card 2"},
+      {"?append", false, "old|card 1|card 2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = home.path() + "/out" + std::to_string(++n) + ".prn";
+    { std::ofstream(path) << "old|"; }
+    {
+      OpenPort port("file:" + path + c.option);
+      ASSERT_TRUE(port.ok()) << port.error();
+      ASSERT_TRUE(port.Start());
+      EXPECT_TRUE(port.Write("card 1|"));
+      EXPECT_TRUE(port.End());
+      ASSERT_TRUE(port.Start(c.second_is_channel));
+      EXPECT_TRUE(port.Write("card 2"));
+      EXPECT_TRUE(port.End());
+    }
+    std::stringstream ss;
+    ss << std::ifstream(path).rdbuf();
+    EXPECT_EQ(ss.str(), c.expected) << c.option << (c.second_is_channel ? " channel" : "");
+  }
+}
+
+TEST(Ports, OnlyTheFileIsOneWay) {
+  testing_support::TempHome home;
+  OpenPort file("file:" + home.path() + "/out.prn");
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_EQ(file.OneWay(), 1);
+  TcpPeer peer;
+  OpenPort socket(peer.PortName());
+  ASSERT_TRUE(socket.ok()) << socket.error();
+  peer.Accept();
+  EXPECT_EQ(socket.OneWay(), 0);
 }
 
 TEST(UsbPort, TalksThroughAPseudoTerminal) {

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/last_error.h"
+#include "platform/base/log.h"
+#include "platform/spooler/job_delivery.h"
+#include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -125,20 +129,70 @@ TEST_F(DespoolerTest, APausedJobWaitsUntilResumed) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
-TEST_F(DespoolerTest, APortThatStaysBusyLeavesTheJobQueuedInError) {
+// A status read holds the port for a few seconds: the job waits it out
+// within its first try, with no pause between tries.
+TEST_F(DespoolerTest, AJobWaitsOutAPortHeldForAMoment) {
   platform::ManualClock clock;
   platform::ScopedClock scoped(clock);
   Print(h_, "data");
   PortRecorder::Get().busy = true;
-  EXPECT_NE(RunSpoolWorker(kPrinter), 0);
-  // Thirty tries, a second apart.
-  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(29, 1000));
-  auto jobs = Jobs(h_);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].status & JOB_STATUS_ERROR, JOB_STATUS_ERROR);
-  PortRecorder::Get().busy = false;
+  int polls = 0;
+  clock.OnSleep([&](DWORD) {
+    if (++polls == 60) PortRecorder::Get().busy = false;  // three seconds on
+  });
   EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
   EXPECT_EQ(PortRecorder::Get().data, "data");
+  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>(60, 50));
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
+// A queued job is never given up on: the port is tried again with growing
+// pauses while the job shows why it waits, and the job goes once the port
+// is free.
+TEST_F(DespoolerTest, ABusyPortIsTriedUntilFreeWithGrowingPauses) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  DWORD job = Print(h_, "data");
+  PortRecorder::Get().busy = true;
+  std::string shown;
+  std::vector<DWORD> pauses;
+  clock.OnSleep([&](DWORD ms) {
+    // Each try first waits out the busy port in short polls, as it would a
+    // status read in progress; the pauses between tries are the long ones.
+    if (ms < 1000) return;
+    pauses.push_back(ms);
+    if (pauses.size() == 9) {
+      shown = JobStatusText(h_, job);
+      PortRecorder::Get().busy = false;
+    }
+  });
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(pauses,
+            (std::vector<DWORD>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000}));
+  // Nine tries found the port busy; the tenth took it at once.
+  EXPECT_EQ(clock.Sleeps().size(), 9 + 9 * platform::spooler::kJobPortWaitMs / 50);
+  EXPECT_EQ(shown, "waiting for the port: " + std::string(platform::ErrorText(ERROR_BUSY)));
+  EXPECT_EQ(PortRecorder::Get().data, "data");
+  EXPECT_TRUE(Jobs(h_).empty());
+}
+
+// A job of three cards whose despooler died after the second card's bytes
+// went: the monitor cannot give the printer's counter, so the card that
+// was being sent goes again and the cards before it do not.
+TEST_F(DespoolerTest, WithoutACounterOnlyTheCardBeingSentGoesAgain) {
+  const std::string data = Pattern(3000, 'c');
+  DWORD job = Print(h_, data);
+  auto thirds = [](int file) {
+    auto whole = platform::spooler::WholeJob(file);
+    return std::vector<std::uint64_t>{0, 1000, 2000, whole.back()};
+  };
+  platform::spooler::BeginTry(job, 0, std::nullopt);
+  platform::spooler::MarkSending(job, 1);
+  EXPECT_EQ(RunSpoolWorker(kPrinter, thirds), 0);
+  EXPECT_EQ(PortRecorder::Get().data, data.substr(1000));
+  EXPECT_TRUE(Jobs(h_).empty());
+  EXPECT_NE(ReadFile(platform::log::FilePath(kPrinter)).find("card 2 is sent again"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // A language monitor for tests: it sits on the port monitor it is given and
 // passes documents through, taking at most kStep bytes per write and every
 // other write none at all (as a monitor holding data does), and answers a
-// value request with the text "answer:" and the value name. Names starting
-// with "Fail" are refused.
+// value request with the text "answer:" and the value name, or with the
+// content of the file of that name in $ORVANE_FAKE_ANSWERS when there is
+// one (an empty file: no answer). Names starting with "Fail" are refused.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,6 +94,11 @@ BOOL GetPrinterDataFromPort(HANDLE h, DWORD control, WCHAR* name, WCHAR*, DWORD,
   if (!Find(h) || control != 0 || !name) return platform::Fail(ERROR_INVALID_PARAMETER);
   std::string text = "answer:" + platform::ToUtf8(name);
   if (text.rfind("answer:Fail", 0) == 0) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (const char* dir = std::getenv("ORVANE_FAKE_ANSWERS")) {
+    std::ifstream given(std::string(dir) + "/" + platform::ToUtf8(name), std::ios::binary);
+    if (given) text.assign(std::istreambuf_iterator<char>(given), {});
+    if (text.empty()) return platform::Fail(ERROR_INVALID_PARAMETER);
+  }
   *returned = static_cast<DWORD>(text.size() + 1);
   if (out && out_size >= *returned) std::memcpy(out, text.c_str(), *returned);
   return TRUE;

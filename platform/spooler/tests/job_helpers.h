@@ -28,6 +28,19 @@ inline std::vector<JobView> Jobs(HANDLE h) {
   return out;
 }
 
+// The line the queue shows for a job ("waiting for the port: ..."), empty
+// when none.
+inline std::string JobStatusText(HANDLE h, DWORD job) {
+  DWORD needed = 0, count = 0;
+  EnumJobsW(h, 0, 100, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  if (!EnumJobsW(h, 0, 100, 1, buffer.data(), needed, &needed, &count)) return {};
+  const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i)
+    if (jobs[i].JobId == job && jobs[i].pStatus) return platform::ToUtf8(jobs[i].pStatus);
+  return {};
+}
+
 // Prints one page holding the bytes; returns the job id (0 on failure).
 inline DWORD Print(HANDLE h, const std::string& bytes, const char16_t* output_file = nullptr) {
   DOC_INFO_1W doc{const_cast<WCHAR*>(u"Card"), const_cast<WCHAR*>(output_file),

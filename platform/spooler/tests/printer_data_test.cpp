@@ -1,9 +1,14 @@
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/clock.h"
+#include "platform/spooler/despooler.h"
+#include "platform/spooler/printer_values.h"
+#include "platform/spooler/tests/job_helpers.h"
 #include "platform/spooler/tests/spooler_fixture.h"
 #include "platform/store/tests/child_process.h"
 
@@ -165,12 +170,75 @@ TEST_F(PrinterDataTest, MonitorAnswersItsVocabularyWhenNothingIsStored) {
   EXPECT_EQ(out, (std::vector<BYTE>(stored, stored + 2)));
 }
 
-TEST_F(PrinterDataTest, MonitorReadFailsWhileThePortIsBusy) {
+// Another reader holding the port is waited out for a while; one that
+// keeps it makes the read fail busy.
+TEST_F(PrinterDataTest, MonitorReadFailsWhileThePortStaysBusy) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
   PortRecorder::Get().busy = true;
   std::vector<BYTE> out;
   EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_BUSY);
-  PortRecorder::Get().busy = false;
+  EXPECT_GE(clock.TotalSlept(), 10000u);
+  int polls = 0;
+  clock.OnSleep([&](DWORD) {
+    if (++polls == 20) PortRecorder::Get().busy = false;  // a second on
+  });
   EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_SUCCESS);
+}
+
+// A queued job has the port before any read: the read answers busy without
+// opening the port, until the job is paused or sent. Another printer on the
+// same port waits for the job just the same.
+TEST_F(PrinterDataTest, AQueuedJobHasThePortBeforeAnyMonitorRead) {
+  AddPrinter(u"Second Printer", u"Orvane");
+  const DWORD job = Print(admin_, "card");
+  ASSERT_NE(job, 0u);
+  auto wanting = platform::spooler::JobWantingPort(kPort);
+  ASSERT_TRUE(wanting);
+  EXPECT_EQ(wanting->job_id, job);
+  EXPECT_EQ(wanting->printer, kPrinter);
+  PortRecorder::Get().events.clear();
+  std::vector<BYTE> out;
+  EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_BUSY);
+  EXPECT_EQ(platform::spooler::AskPrinter("Second Printer", "CardCount").error, ERROR_BUSY);
+  EXPECT_TRUE(PortRecorder::Get().events.empty()) << "the port was opened";
+
+  ASSERT_TRUE(SetJobW(admin_, job, 0, nullptr, JOB_CONTROL_PAUSE));
+  EXPECT_FALSE(platform::spooler::JobWantingPort(kPort));
+  auto answer = platform::spooler::AskPrinter(kPrinter, "CardCount");
+  EXPECT_EQ(answer.error, ERROR_SUCCESS);
+  EXPECT_EQ(std::string(answer.bytes.begin(), answer.bytes.end()),
+            std::string("answer:CardCount", 17));
+  ASSERT_TRUE(SetJobW(admin_, job, 0, nullptr, JOB_CONTROL_RESUME));
+  EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_BUSY);
+  EXPECT_EQ(platform::spooler::RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(Read(u"RibbonInfo", &out), ERROR_SUCCESS);
+}
+
+TEST_F(PrinterDataTest, AStoredValueKeepsTheTimeItWasStored) {
+  using namespace std::chrono;
+  auto now = [] {
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  };
+  const BYTE text[] = {'4', '3', 0};
+  const auto before = now();
+  ASSERT_EQ(SetPrinterDataW(admin_, u"PrinterError", REG_BINARY, text, 3), ERROR_SUCCESS);
+  const auto after = now();
+  auto stored = platform::spooler::ReadStoredValue(kPrinter, "printererror");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(stored->bytes, (std::vector<BYTE>(text, text + 3)));
+  EXPECT_GE(stored->stored_at_ms, before);
+  EXPECT_LE(stored->stored_at_ms, after);
+  EXPECT_FALSE(platform::spooler::ReadStoredValue(kPrinter, "DeviceError"));
+  // Asking the printer never answers from the store.
+  const BYTE count[] = {'9', 0};
+  ASSERT_EQ(SetPrinterDataW(admin_, u"CardCount", REG_BINARY, count, 2), ERROR_SUCCESS);
+  auto answer = platform::spooler::AskPrinter(kPrinter, "CardCount");
+  EXPECT_EQ(answer.error, ERROR_SUCCESS);
+  EXPECT_EQ(std::string(answer.bytes.begin(), answer.bytes.end()),
+            std::string("answer:CardCount", 17));
+  EXPECT_EQ(platform::spooler::AskPrinter(kPrinter, "PrinterError").error, ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

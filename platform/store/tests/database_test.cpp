@@ -57,6 +57,7 @@ TEST(DatabaseTest, DamagedDatabaseIsReportedByPathAndLeftAlone) {
   std::ofstream(path, std::ios::binary) << junk;
   EXPECT_EQ(Db(), nullptr);
   EXPECT_NE(platform::store::Problem().find(path), std::string::npos) << platform::store::Problem();
+  EXPECT_NE(platform::store::Problem().find("damaged"), std::string::npos);
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
@@ -90,6 +91,34 @@ TEST(DatabaseTest, NewerSchemaIsRefused) {
   platform::store::Connection second(home.path());
   EXPECT_FALSE(second.ok());
   EXPECT_NE(second.problem().find("newer"), std::string::npos) << second.problem();
+}
+
+// A database of the first schema, whose printer data had no time, is
+// brought up to date when opened: its values stay, with an unknown time.
+TEST(DatabaseTest, AnOlderSchemaIsUpgradedKeepingItsValues) {
+  testing_support::TempHome home;
+  {
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() + "/state.db").c_str(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "CREATE TABLE printer_data(printer TEXT NOT NULL, name TEXT NOT NULL "
+                           "COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, "
+                           "PRIMARY KEY(printer, name));"
+                           "INSERT INTO printer_data VALUES('Desk', 'CardCount', 3, x'3700');"
+                           "PRAGMA user_version=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+  }
+  platform::store::Connection db(home.path());
+  ASSERT_TRUE(db.ok()) << db.problem();
+  Statement s(db.handle(), "SELECT data, stored_at FROM printer_data WHERE printer='Desk'");
+  ASSERT_TRUE(s.Step());
+  EXPECT_EQ(s.Blob(0), (std::vector<BYTE>{'7', 0}));
+  EXPECT_EQ(s.Int(1), 0);
+  Statement version(db.handle(), "PRAGMA user_version");
+  ASSERT_TRUE(version.Step());
+  EXPECT_EQ(version.Int(0), platform::store::kSchemaVersion);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "toolbox/toolbox_app.h"
+
+#include <QString>
+#include <functional>
+
+#include "platform/shell/shell.h"
+#include "toolbox/attention_dlg.h"
+#include "toolbox/clean_dlg.h"
+#include "toolbox/clean_prompt_dlg.h"
+#include "toolbox/low_ribbon_dlg.h"
+#include "toolbox/resources.h"
+#include "toolbox/settings_dlg.h"
+#include "toolbox/toolbox_profile.h"
+
+namespace {
+
+constexpr char kMutexPrefix[] = "AFX_TLVKTBO_H__F93C0DFB_8A23_4AC1_8A57_D9D7D5EC7026__INCLUDED_";
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  return QString::fromStdString(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+}
+
+void Attention(unsigned string_id) { CAttentionDlg(string_id).DoModal(); }
+
+struct Function {
+  const char* name;
+  std::function<void(const std::string& printer, toolbox::ToolboxProfile& profile)> run;
+};
+
+const std::vector<Function>& Functions() {
+  static const std::vector<Function> kFunctions = {
+      {"Clean",
+       [](const std::string& printer, toolbox::ToolboxProfile& profile) {
+         if (CCleanDlg(printer, profile).DoModal() == toolbox::kResultNoPrinter)
+           Attention(toolbox::IDS_CANNOT_COMMUNICATE);
+       }},
+      {"CleanPrompt",
+       [](const std::string& printer, toolbox::ToolboxProfile& profile) {
+         CCleanPromptDlg(printer, profile).DoModal();
+       }},
+      {"CalibrateSettings",
+       [](const std::string& printer, toolbox::ToolboxProfile&) {
+         if (CSettingsDlg(printer).DoModal() == toolbox::kResultNoPrinter)
+           Attention(toolbox::IDS_CANNOT_READ_SETTINGS);
+       }},
+      {"CalibrateSensors", [](const std::string&, toolbox::ToolboxProfile&) {}},
+      {"LowRibbon",
+       [](const std::string& printer, toolbox::ToolboxProfile& profile) {
+         CLowRibbonDlg(printer, profile).DoModal();
+       }},
+  };
+  return kFunctions;
+}
+
+}  // namespace
+
+void CToolboxCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
+  if (!flag) {
+    if (next == Next::kPrinter) printer_name = param;
+    if (next == Next::kFunction) function_name = param;
+    return;
+  }
+  if (param.empty()) return;
+  const char letter = param.front();
+  if (letter == 'p' || letter == 'P') next = Next::kPrinter;
+  if (letter == 'f' || letter == 'F') next = Next::kFunction;
+  if (letter == 's' || letter == 'S') silent = true;
+  if (param.size() > 1) ParseParam(param.substr(1), false, false);
+}
+
+std::string CToolboxApp::CommandLineText(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) {
+    if (!text.empty()) text += ' ';
+    bool plain = !arg.empty() && arg.find_first_of(" \t\"\\") == std::string::npos;
+    text += plain ? arg : platform::shell::QuoteArgument(arg);
+  }
+  return text;
+}
+
+std::string CToolboxApp::MutexName(const std::vector<std::string>& args) {
+  return QString::fromUtf8(std::string(kMutexPrefix) + CommandLineText(args))
+      .toUpper()
+      .toStdString();
+}
+
+bool CToolboxApp::RunFunction(const std::string& printer_name, const std::string& function_name) {
+  for (const Function& function : Functions()) {
+    if (!SameIgnoringCase(function_name, function.name)) continue;
+    toolbox::ToolboxProfile profile;
+    function.run(printer_name, profile);
+    return true;
+  }
+  return false;
+}
+
+bool CToolboxApp::InitInstance() {
+  CToolboxCommandLine line;
+  ParseCommandLine(line);
+  if (CreateInstanceMutex(MutexName(Args()))) RunFunction(line.printer_name, line.function_name);
+  return false;
+}
