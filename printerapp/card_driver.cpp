@@ -3,7 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/cardjob/card_settings.h"
+#include "common/devmode/settings_layout.h"
 #include "common/protocol/ribbons.h"
+#include "platform/base/text.h"
+#include "platform/spooler/spooler.h"
 #include "printerapp/card_media.h"
 #include "printerapp/card_printing.h"
 #include "printerapp/printer_status.h"
@@ -25,8 +29,26 @@ void SetMedia(pappl_pr_driver_data_t* data) {
   data->type[0] = "stationery";
 }
 
-// The ribbons as keywords, the tracks as text of at most 127 octets.
-ipp_t* VendorAttributes() {
+// The ribbon of the spooler printer's stored settings (the list position),
+// 0 when they cannot be read.
+int StoredRibbon(const char* device_uri) {
+  char scheme[32], user[64], host[256], resource[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, device_uri, scheme, sizeof scheme, user, sizeof user,
+                      host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+    return 0;
+  const std::u16string name = platform::ToWide(resource + 1);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return 0;
+  std::string error;
+  const auto settings = cardjob::BaseSettings(printer, name, &error);
+  ClosePrinter(printer);
+  const std::int32_t ribbon = settings ? settings->I32(devmode::off::kRibbonType) : 0;
+  return common::ribbons::FindRibbon(ribbon) ? ribbon : 0;
+}
+
+// The ribbons as keywords, the default the printer's own; the tracks as text.
+ipp_t* VendorAttributes(int default_ribbon) {
   ipp_t* attrs = ippNew();
   const auto ribbons = common::ribbons::kRibbons;
   const char* names[common::ribbons::kRibbonCount];
@@ -36,7 +58,8 @@ ipp_t* VendorAttributes() {
                 (std::string(kRibbonAttribute) + "-supported").c_str(),
                 common::ribbons::kRibbonCount, nullptr, names);
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD),
-               (std::string(kRibbonAttribute) + "-default").c_str(), nullptr, names[0]);
+               (std::string(kRibbonAttribute) + "-default").c_str(), nullptr,
+               names[default_ribbon]);
   for (const char* track : kTrackAttributes) {
     ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER,
                   (std::string(track) + "-supported").c_str(), 127);
@@ -46,7 +69,7 @@ ipp_t* VendorAttributes() {
 
 }  // namespace
 
-bool CardDriver(pappl_system_t*, const char* driver_name, const char*, const char*,
+bool CardDriver(pappl_system_t*, const char* driver_name, const char* device_uri, const char*,
                 pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
   if (std::strcmp(driver_name, kDriverName) != 0) return false;
   std::strncpy(data->make_and_model, kDriverDescription, sizeof data->make_and_model - 1);
@@ -79,7 +102,7 @@ bool CardDriver(pappl_system_t*, const char* driver_name, const char*, const cha
   data->num_vendor = 4;
   data->vendor[0] = kRibbonAttribute;
   for (int t = 0; t < 3; ++t) data->vendor[1 + t] = kTrackAttributes[t];
-  *attrs = VendorAttributes();
+  *attrs = VendorAttributes(StoredRibbon(device_uri));
   return true;
 }
 

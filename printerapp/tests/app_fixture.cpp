@@ -52,6 +52,11 @@ void PrinterAppTest::SetUp() {
   ASSERT_TRUE(install::InstallPrinter(
       install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &error))
       << error;
+  // The stored ribbon is KO: jobs that name none print with it.
+  e2e::ChildProcess set(testing_support::BuildDir() + "/bin/orvane",
+                        {"printer", "set", "--printer", "Orvane", "--set", "ribbonType=4"},
+                        Path("printer-set.log"));
+  ASSERT_EQ(set.Wait(30000), 0) << set.Log();
   port_ = FreePort();
   ASSERT_NE(port_, 0);
   app_ = e2e::ChildProcess(

@@ -1,6 +1,6 @@
 // A fresh state directory, the device model on its own sockets, the printer
-// "Orvane" installed on it, and the printer application serving it on a
-// free loopback port. ipptool runs the test files of testdata/ against it.
+// "Orvane" installed on it with the KO ribbon stored, and the printer
+// application serving it on a free loopback port. ipptool runs the test files of testdata/ against it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -59,18 +59,21 @@ TEST_F(PrinterAppTest, DescribesTheCardPrinterAsIppEverywhereClientsExpect) {
 }
 
 TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
+  // The PDF's second page is the back; the PNG's back is blank, and only
+  // the KO ribbon's overlay panel puts something on it.
   struct Case {
-    std::string file, type;
+    std::string file, type, ribbon;
+    int ribbon_code;
   };
-  const Case cases[] = {{kImages + "/red_blue_then_green.pdf", "application/pdf"},
-                        {kImages + "/red_blue.png", "image/png"}};
+  const Case cases[] = {{kImages + "/red_blue_then_green.pdf", "application/pdf", "metallic", 4},
+                        {kImages + "/red_blue.png", "image/png", "KO", 5}};
   int cards = 0;
   for (const Case& c : cases) {
     ASSERT_TRUE(Ipptool("print-card.test",
                         {{"filetype", c.type},
                          {"sides", "two-sided-long-edge"},
                          {"track", "1234567890"},
-                         {"ribbon", "KO"},
+                         {"ribbon", c.ribbon},
                          {"state", "9"},
                          {"message", "The card is printed."}},
                         c.file))
@@ -79,7 +82,7 @@ TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
     const nlohmann::json card = sim_->LastCard();
     EXPECT_TRUE(sim_->LastCardHasBack()) << c.type << ": " << card.dump();
     EXPECT_TRUE(HasTrack(card, 2, "1234567890")) << c.type << ": " << card.dump();
-    EXPECT_EQ(card["ribbon"].value("code", 0), 5) << c.type << ": the job's KO ribbon";
+    EXPECT_EQ(card["ribbon"].value("code", 0), c.ribbon_code) << c.type << ": the job's ribbon";
   }
 }
 
