@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/errortext/error_texts.h"
+#include "common/errortext/remedies.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
 #include "printerapp/printer_status.h"
@@ -49,7 +50,13 @@ bool StatusPage(pappl_client_t* client, void* data) {
     Escaped(client, text.title.empty() ? "Printer error" : std::string(text.title));
     papplClientHTMLPuts(client, "</h3>\n<p>");
     Escaped(client, std::string(text.description));
-    papplClientHTMLPrintf(client, "</p>\n<p>Printer error %d.</p></div>\n", code);
+    papplClientHTMLPuts(client, "</p>\n");
+    if (const auto remedy = common::errortext::Remedy(text.group)) {
+      papplClientHTMLPuts(client, "<p id=\"orvane-remedy\">");
+      Escaped(client, *remedy);
+      papplClientHTMLPuts(client, "</p>\n");
+    }
+    papplClientHTMLPrintf(client, "<p>Printer error %d.</p></div>\n", code);
   }
   papplClientHTMLPuts(client, "<h2 class=\"title\">Ribbon</h2>\n<p id=\"orvane-ribbon\">");
   const std::string percent = Field(ribbon, "PercentRemaining");
