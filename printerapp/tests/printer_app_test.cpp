@@ -2,6 +2,10 @@
 // its description, cards printed through the package's own path, refused
 // values, held and cancelled jobs, the printer's errors as state reasons,
 // and documents that are not what they claim.
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,6 +87,49 @@ TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
     EXPECT_TRUE(sim_->LastCardHasBack()) << c.type << ": " << card.dump();
     EXPECT_TRUE(HasTrack(card, 2, "1234567890")) << c.type << ": " << card.dump();
     EXPECT_EQ(card["ribbon"].value("code", 0), c.ribbon_code) << c.type << ": the job's ribbon";
+  }
+}
+
+// Two pages of PWG or Apple raster at 300 dpi in 8-bit grey, the size of the card's
+// printable area: a dark front, a lighter back.
+void WriteRaster(const std::string& path, cups_mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  cups_raster_t* raster = cupsRasterOpen(fd, mode);
+  cups_page_header2_t header;
+  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("om_cr80_54.02x85.94mm"), "sgray_8", 300, 300,
+                          "two-sided-long-edge", "normal");
+  for (unsigned char shade : {0x40, 0xC0}) {
+    cupsRasterWriteHeader2(raster, &header);
+    std::vector<unsigned char> line(header.cupsBytesPerLine, shade);
+    for (unsigned y = 0; y < header.cupsHeight; ++y)
+      cupsRasterWritePixels(raster, line.data(), header.cupsBytesPerLine);
+  }
+  cupsRasterClose(raster);
+  ::close(fd);
+}
+
+TEST_F(PrinterAppTest, PrintsPwgAndAppleRasterAsTwoSidedCards) {
+  struct Case {
+    const char* type;
+    cups_mode_t mode;
+  };
+  const Case cases[] = {{"image/pwg-raster", CUPS_RASTER_WRITE_PWG},
+                        {"image/urf", CUPS_RASTER_WRITE_APPLE}};
+  int cards = 0;
+  for (const Case& c : cases) {
+    WriteRaster(Path("card.ras"), c.mode);
+    ASSERT_TRUE(Ipptool("print-card.test",
+                        {{"filetype", c.type},
+                         {"sides", "two-sided-long-edge"},
+                         {"track", "42"},
+                         {"ribbon", "K"},
+                         {"state", "9"},
+                         {"message", "The card is printed."}},
+                        Path("card.ras")))
+        << c.type;
+    EXPECT_EQ(sim_->CardFiles(), ++cards) << c.type;
+    EXPECT_TRUE(sim_->LastCardHasBack()) << c.type << ": " << sim_->LastCard().dump();
+    EXPECT_TRUE(HasTrack(sim_->LastCard(), 2, "42")) << c.type << ": " << sim_->LastCard().dump();
   }
 }
 
