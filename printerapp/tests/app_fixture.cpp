@@ -10,10 +10,9 @@
 #include "install/installer.h"
 
 namespace printerapp {
-namespace {
+namespace {}  // namespace
 
-// A loopback port nobody listens on right now.
-int FreePort() {
+int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -26,6 +25,8 @@ int FreePort() {
   ::close(fd);
   return port;
 }
+
+namespace {
 
 bool Answers(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -57,7 +58,7 @@ void PrinterAppTest::SetUp() {
                         {"printer", "set", "--printer", "Orvane", "--set", "ribbonType=4"},
                         Path("printer-set.log"));
   ASSERT_EQ(set.Wait(30000), 0) << set.Log();
-  port_ = FreePort();
+  port_ = FreeLoopbackPort();
   ASSERT_NE(port_, 0);
   app_ = e2e::ChildProcess(
       testing_support::BuildDir() + "/bin/orvane-printer-app",

@@ -1,6 +1,7 @@
 // A fresh state directory, the device model on its own sockets, the printer
 // "Orvane" installed on it with the KO ribbon stored, and the printer
-// application serving it on a free loopback port. ipptool runs the test files of testdata/ against it.
+// application serving it on a free loopback port. ipptool runs the test files of testdata/ against
+// it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include "testing/temp_home.h"
 
 namespace printerapp {
+
+// A loopback port nobody listens on right now.
+int FreeLoopbackPort();
 
 class PrinterAppTest : public ::testing::Test {
  protected:
