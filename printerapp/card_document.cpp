@@ -18,6 +18,9 @@
 namespace printerapp {
 namespace {
 
+// How often a spooled job is looked at: a queue query, cheap beside a card.
+constexpr DWORD kFollowMs = 50;
+
 std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
 
 std::string JobText(pappl_job_t* job, const char* name) {
@@ -186,7 +189,7 @@ bool CardDocument::Finish() {
       cancel_sent = true;
     }
     ShowPrinterError(printer, handle, job_);
-    Sleep(250);
+    Sleep(kFollowMs);
   }
   ShowPrinterError(printer, handle, job_);
   ClosePrinter(handle);
