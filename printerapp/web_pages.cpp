@@ -6,6 +6,7 @@
 #include "common/errortext/remedies.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
+#include "printerapp/maintenance_pages.h"
 #include "printerapp/printer_status.h"
 
 namespace printerapp {
@@ -85,6 +86,7 @@ void AddPrinterPages(pappl_printer_t* printer) {
   papplSystemRemoveResource(system, status.c_str());
   papplPrinterRemoveLink(printer, "Card printer");
   papplSystemAddResourceCallback(system, status.c_str(), "text/html", StatusPage, printer);
+  AddMaintenancePages(printer);
   papplPrinterAddLink(printer, "Card printer", status.c_str(),
                       PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_STATUS);
 }

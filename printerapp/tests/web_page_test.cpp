@@ -1,6 +1,8 @@
 // The card status page in a real browser: headless Chromium loads it while
 // the device model reports an error and shows the error's texts from the
 // status monitor's table and the ribbon level; a screenshot is kept.
+#include <cups/cups.h>
+
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,33 @@ constexpr char kChromium[] = "/usr/bin/chromium";
 
 class WebPageTest : public PrinterAppTest {
  protected:
+  // A page fetched (GET, or POST of a form body) over HTTP; the body.
+  std::string Fetch(const std::string& path, const std::string& form = {}) {
+    http_t* http = httpConnect2("localhost", port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 30000, nullptr);
+    if (!http) return {};
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_HOST, ("localhost:" + std::to_string(port())).c_str());
+    bool sent = false;
+    if (form.empty()) {
+      sent = httpGet(http, path.c_str()) == 0;
+    } else {
+      httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/x-www-form-urlencoded");
+      httpSetLength(http, form.size());
+      sent = httpPost(http, path.c_str()) == 0 &&
+             httpWrite2(http, form.data(), form.size()) == static_cast<ssize_t>(form.size());
+    }
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (sent && (status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    std::string body;
+    char buffer[8192];
+    for (ssize_t n; status == HTTP_STATUS_OK && (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
+      body.append(buffer, static_cast<std::size_t>(n));
+    httpClose(http);
+    return body;
+  }
+
   // Chromium's answer for the page: the document as it rendered (--dump-dom)
   // or a screenshot file.
   std::string Browse(const std::string& page, const std::vector<std::string>& what) {
@@ -56,6 +85,31 @@ TEST_F(WebPageTest, StatusPageShowsThePrintersErrorAndTheRibbon) {
   EXPECT_GT(std::filesystem::file_size(shot), 1000u);
   ASSERT_TRUE(sim_->Set("clear"));
   EXPECT_TRUE(Ipptool("error-cleared.test"));
+}
+
+// The form's session token as the page gives it.
+std::string SessionToken(const std::string& page) {
+  const std::string marker = "name=\"session\" value=\"";
+  const std::size_t at = page.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + marker.size();
+  return page.substr(start, page.find('"', start) - start);
+}
+
+TEST_F(WebPageTest, CleanPrinterQueuesTheCleaningOnlyWithTheFormsToken) {
+  const std::string page = Fetch("/Orvane/clean");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  const auto cleanings = [this] { return sim_->State().value("cleanings", -1); };
+  ASSERT_EQ(cleanings(), 0);
+  for (const std::string& forged : {std::string(), std::string("session=0123456789abcdef")}) {
+    EXPECT_NE(Fetch("/Orvane/clean", forged.empty() ? "x=1" : forged).find("Invalid form data."),
+              std::string::npos)
+        << forged;
+  }
+  EXPECT_NE(Fetch("/Orvane/clean", "session=" + token).find("Cleaning queued"), std::string::npos);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return cleanings() == 1; }, 60000))
+      << "the model ran " << cleanings() << " cleanings";
 }
 
 }  // namespace
