@@ -112,5 +112,39 @@ TEST_F(WebPageTest, CleanPrinterQueuesTheCleaningOnlyWithTheFormsToken) {
       << "the model ran " << cleanings() << " cleanings";
 }
 
+// The value the calibration page shows for setting row 3 (Print Left of
+// Form, -17 to 17 on the device model).
+std::string LeftOfForm(const std::string& page) {
+  const std::string marker = "name=\"s3\" min=\"-17\" max=\"17\" value=\"";
+  const std::size_t at = page.find(marker);
+  if (at == std::string::npos) return "(not shown)";
+  const std::size_t start = at + marker.size();
+  return page.substr(start, page.find('"', start) - start);
+}
+
+TEST_F(WebPageTest, CalibrationChecksRangesOnTheServerAndConfirmsTheDefaults) {
+  const std::string page = Fetch("/Orvane/calibration");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  ASSERT_EQ(LeftOfForm(page), "0") << page;
+  struct Case {
+    std::string form, says, then;
+  };
+  const Case cases[] = {
+      {"action=save&s3=18", "Nothing changed: Print Left of Form", "0"},
+      {"action=save&s3=5x", "Nothing changed: Print Left of Form", "0"},
+      {"action=save&s3=-5", "The settings are saved in the printer.", "-5"},
+      {"action=restore", "Nothing changed: tick the box", "-5"},
+      {"action=restore&confirm=yes", "The settings are saved in the printer.", "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Fetch("/Orvane/calibration", "session=" + token + "&" + c.form);
+    EXPECT_NE(answer.find(c.says), std::string::npos) << c.form << "\n" << answer;
+    EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), c.then) << c.form;
+  }
+  EXPECT_NE(Fetch("/Orvane/calibration", "action=save&s3=1").find("Invalid form data."),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace printerapp
