@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
+#include "platform/spooler/printer_values.h"
 #include "platform/spooler/spooler.h"
 #include "toolbox/decimal_text.h"
 #include "toolbox/printer_settings.h"
@@ -32,10 +33,23 @@ struct CalibrationArgs {
   ExitWith(1);
 }
 
+// Why the settings could not be read: a job that has the port keeps it
+// (the settings are read from the printer itself, never from stored values).
+std::string WhyNotRead(const std::string& printer_name) {
+  OpenedPrinter printer(printer_name, PRINTER_ACCESS_USE);
+  if (auto job = platform::spooler::JobWantingPort(PortOf(printer.get()))) {
+    return "job " + std::to_string(job->job_id) +
+           ((job->status & JOB_STATUS_PRINTING) ? " is printing and has the port"
+                                                : " is waiting to print and has the port first") +
+           "; try again when it is done (`orvane jobs` lists it)";
+  }
+  return "the printer does not answer, or its model does not match the driver";
+}
+
 void Load(CPrinterSettings& settings, SettingsTable& table) {
   if (!settings.Load(table))
     Refuse("cannot read the settings from \"" + settings.PrinterName() +
-           "\": the printer does not answer, or its model does not match the driver");
+           "\": " + WhyNotRead(settings.PrinterName()));
 }
 
 void List(const SettingsTable& table) {

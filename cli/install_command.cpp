@@ -4,6 +4,8 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/default_printer.h"
@@ -13,6 +15,7 @@
 #include "cli/printer_app.h"
 #include "cli/sim_manager.h"
 #include "cli/spooler_access.h"
+#include "common/printer/printer.h"
 #include "install/driver_setup.h"
 #include "install/install_lock.h"
 #include "install/installer.h"
@@ -51,11 +54,24 @@ std::string Outcome(const InstallArgs& a, const install::InstallReport& report) 
   if (!report.moved_from.empty())
     return "Moved " + printer + " from port " + report.moved_from + " to port " + report.port;
   if (report.setup_pending) return "Finished installing " + printer + " on port " + report.port;
-  // A --ribbon or --default given again still has its effect, said below
-  // or beside.
-  const bool changed = a.ribbon || report.made_default;
+  // A --ribbon, --default or --order-url given again still has its effect,
+  // said below or beside.
+  const bool changed = a.ribbon || report.made_default || !a.order_url.empty();
   return "Already installed " + printer + " on port " + report.port +
          (changed ? "" : "; nothing changed");
+}
+
+// The co-installer sets up the first printer of the driver the spooler
+// lists, whichever the device was: with another printer first it would put
+// the shipped profile over that printer's settings and leave this one as it
+// is. Empty when --new-device sets up this printer.
+std::string NewDeviceProblem(const std::string& printer) {
+  std::vector<std::string> printers;  // last listed first
+  CPrinter("").EnumPrinterNames(install::kDriverName, printers);
+  if (printers.empty() || printers.back() == printer) return {};
+  return "--new-device would set up \"" + printers.back() +
+         "\", the driver's first printer, not \"" + printer + "\": install \"" + printer +
+         "\" without --new-device";
 }
 
 void RunInstall(const InstallArgs& a) {
@@ -69,6 +85,9 @@ void RunInstall(const InstallArgs& a) {
   options.port = a.port == "sim" ? DefaultSimPort() : AbsolutePort(a.port);
   if (std::string problem = PrinterNameProblem(a.printer); !problem.empty()) Fail(problem, 2);
   if (std::string problem = PortProblem(options.port); !problem.empty()) Fail(problem, 2);
+  if (a.new_device) {
+    if (std::string problem = NewDeviceProblem(a.printer); !problem.empty()) Fail(problem, 2);
+  }
   // Without --port an existing printer stays where it is.
   options.move_existing = a.port_given;
   std::string error;
@@ -84,6 +103,7 @@ void RunInstall(const InstallArgs& a) {
                                    install::InstallPrinter(package, options, &report, &error);
   if (!installed) InstallFailed(error);
   std::cout << Outcome(a, report) << (report.made_default ? " (default printer)" : "") << "\n";
+  if (!a.order_url.empty()) std::cout << "E-Order opens " << a.order_url << "\n";
   if (!report.setup_pending && !a.ribbon) return;
   const bool utility_ran = a.new_device && report.setup_pending;
   if (!SetUpInstalledPrinter(package, a.printer, utility_ran, a.ribbon) ||

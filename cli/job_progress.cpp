@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/errortext/error_texts.h"
+#include "cli/printer_error_news.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -59,15 +59,16 @@ bool PrinterExists(const std::u16string& name) {
   return true;
 }
 
-// A stored status value as a number; `fallback` when it is missing.
-long StoredNumber(HANDLE printer, const char16_t* name, long fallback) {
+// A stored status value as a number; none when it is missing.
+std::optional<long> StoredNumber(HANDLE printer, const char16_t* name) {
   BYTE data[64] = {};
   DWORD type = 0, needed = 0;
   if (GetPrinterDataW(printer, name, &type, data, sizeof data - 1, &needed) != ERROR_SUCCESS)
-    return fallback;
+    return std::nullopt;
   char* end = nullptr;
   long value = std::strtol(reinterpret_cast<const char*>(data), &end, 10);
-  return end == reinterpret_cast<const char*>(data) ? fallback : value;
+  if (end == reinterpret_cast<const char*>(data)) return std::nullopt;
+  return value;
 }
 
 const char* Phase(DWORD status) {
@@ -88,7 +89,7 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
   g_interrupted = 0;
   auto previous = std::signal(SIGINT, OnInterrupt);
   bool cancel_sent = false, seen_cancel = false;
-  long shown_error = 1;
+  PrinterErrorNews errors;
   std::string last_line, shown_note;
   platform::spooler::QueueWatch queue(printer_name);
   for (;;) {
@@ -117,17 +118,10 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
       SetJobW(printer, job_id, 0, nullptr, JOB_CONTROL_DELETE);
       cancel_sent = true;
     }
-    long code = StoredNumber(printer, u"PrinterError", 1);
-    if (code != shown_error) {
-      if (code != 1) {
-        auto text = common::errortext::Lookup(static_cast<int>(code));
-        if (show) std::cout << "\n";
-        std::cerr << "Printer error " << code << ": "
-                  << (text.title.empty() ? "Unknown error" : text.title) << " (device error "
-                  << StoredNumber(printer, u"DeviceError", 0)
-                  << ") — waiting; fix the printer or press Ctrl-C to cancel the job\n";
-      }
-      shown_error = code;
+    if (auto news = errors.Next(StoredNumber(printer, u"PrinterError"),
+                                StoredNumber(printer, u"DeviceError"), !shown_note.empty())) {
+      if (show) std::cout << "\n";
+      std::cerr << *news << "\n";
     }
     if (show) {
       std::string line = std::string("Job ") + std::to_string(job_id) + ": " +

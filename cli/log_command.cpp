@@ -49,7 +49,9 @@ class LogFile {
   bool open() const { return static_cast<bool>(in_.is_open()); }
   ino_t inode() const { return inode_; }
 
-  void Print(std::uint32_t job) {
+  // Returns how many lines it printed.
+  int Print(std::uint32_t job) {
+    int shown = 0;
     char buffer[4096];
     while (in_.read(buffer, sizeof buffer) || in_.gcount() > 0) {
       partial_.append(buffer, static_cast<std::size_t>(in_.gcount()));
@@ -57,12 +59,15 @@ class LogFile {
       for (std::size_t end; (end = partial_.find('\n', start)) != std::string::npos;
            start = end + 1) {
         std::string_view line(partial_.data() + start, end + 1 - start);
-        if (OfJob(line, job)) std::cout << line;
+        if (!OfJob(line, job)) continue;
+        std::cout << line;
+        ++shown;
       }
       partial_.erase(0, start);
     }
     in_.clear();  // at the end for now; the writer may add more
     std::cout.flush();
+    return shown;
   }
 
  private:
@@ -78,13 +83,18 @@ ino_t InodeOf(const std::string& path) {
 
 void ShowLog(const LogOptions& o) {
   const std::string path = platform::log::FilePath(o.printer);
-  if (LogFile older(path + ".1"); older.open()) older.Print(o.job);
+  int shown = 0;
+  if (LogFile older(path + ".1"); older.open()) shown += older.Print(o.job);
   auto current = std::make_unique<LogFile>(path);
-  current->Print(o.job);
+  shown += current->Print(o.job);
   if (!o.follow) {
     if (!current->open()) {
       std::cerr << "orvane log: nothing logged yet"
                 << (o.printer.empty() ? "" : " for \"" + o.printer + "\"") << " (" << path << ")\n";
+    } else if (o.job != 0 && shown == 0) {
+      // Silence would look like a wrong job number or a broken log.
+      std::cerr << "orvane log: no lines of job " << o.job << " in the log (" << path
+                << "); a job that prints without trouble leaves none\n";
     }
     return;
   }

@@ -49,7 +49,8 @@ std::string MaintenanceText(const StatusReport& report) {
                      (m.ribbon_percent ? std::to_string(*m.ribbon_percent) + " %" : "unknown") +
                      "\n  Cleaning: ";
   if (!m.cards_since) {
-    text += "not counted yet (the count starts with the next document)";
+    // The toolbox takes the count's start, and it runs only on a desktop.
+    text += "not counted yet (the count starts with the next document printed on a desktop)";
   } else if (*m.cards_since >= m.interval) {
     text += "due now (" + std::to_string(*m.cards_since) + " cards since the last cleaning)";
   } else {

@@ -36,14 +36,23 @@ void RunStatus() {
 void RunSet(const std::vector<std::string>& settings) {
   std::vector<std::string> args = {"set"};
   for (const std::string& setting : settings) {
-    auto model = ModelSetting(setting);
+    auto model = ModelSettings(setting);
     if (!model) Fail(setting + ": use an error number or one of " + PrinterErrorNames());
-    args.push_back(*model);
+    args.insert(args.end(), model->begin(), model->end());
   }
   const SimPaths paths = DefaultSimPaths();
   std::string error;
   if (!StartSim(install::PathsFromRunningProgram(), paths, &error)) Fail(error);
-  ExitWith(SimControl(install::PathsFromRunningProgram(), paths, args));
+  // The model answers with its whole state; `orvane sim status` shows that.
+  std::string answer;
+  const int code = SimControl(install::PathsFromRunningProgram(), paths, args, &answer);
+  if (code != 0) {
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    Fail(answer.empty() ? "the device model did not take the change" : answer);
+  }
+  std::string typed;
+  for (const std::string& setting : settings) typed += (typed.empty() ? "" : " ") + setting;
+  std::cout << "Device model set: " << typed << "\n";
 }
 
 void RunOut() {

@@ -27,12 +27,14 @@ constexpr std::string_view kErrorKey = "error=";
 
 std::span<const NamedPrinterError> NamedPrinterErrors() { return kNames; }
 
-std::optional<std::string> ModelSetting(const std::string& setting) {
-  if (!setting.starts_with(kErrorKey)) return setting;
+std::optional<std::vector<std::string>> ModelSettings(const std::string& setting) {
+  if (setting == "clear") return std::vector<std::string>{"clear", "cover=0"};
+  if (!setting.starts_with(kErrorKey)) return std::vector{setting};
   const std::string_view value = std::string_view(setting).substr(kErrorKey.size());
-  if (!value.empty() && std::isdigit(static_cast<unsigned char>(value.front()))) return setting;
+  if (!value.empty() && std::isdigit(static_cast<unsigned char>(value.front())))
+    return std::vector{setting};
   for (const NamedPrinterError& e : kNames)
-    if (e.name == value) return std::string(e.model_setting);
+    if (e.name == value) return std::vector{std::string(e.model_setting)};
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -17,9 +18,11 @@ struct NamedPrinterError {
 
 std::span<const NamedPrinterError> NamedPrinterErrors();
 
-// "error=NAME" becomes the model's setting; every other setting (numbers
-// included) passes as it is. Nothing when NAME is no known name.
-std::optional<std::string> ModelSetting(const std::string& setting);
+// The model's settings for one the user gave: "error=NAME" becomes the
+// model's setting, "clear" also closes the cover (which "error=cover-open"
+// opened), every other setting (numbers included) passes as it is. Nothing
+// when NAME is no known name.
+std::optional<std::vector<std::string>> ModelSettings(const std::string& setting);
 
 // "ribbon-out, no-ribbon, ..." for messages.
 std::string PrinterErrorNames();

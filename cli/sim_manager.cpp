@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/base/paths.h"
@@ -128,13 +129,21 @@ bool StopSim(const SimPaths& paths, std::string* error) {
 }
 
 int SimControl(const install::PackagePaths& package, const SimPaths& paths,
-               const std::vector<std::string>& args) {
+               const std::vector<std::string>& args, std::string* output) {
   std::vector<std::string> all = {"ctl", paths.control};
   all.insert(all.end(), args.begin(), args.end());
-  pid_t pid = platform::shell::StartProgram(package.Program(kSimProgram), all);
+  platform::shell::StartOptions options;
+  // One file per run: two commands at once each read their own.
+  if (output) options.stdout_path = paths.dir + "/ctl-" + std::to_string(::getpid()) + ".out";
+  pid_t pid = platform::shell::StartProgram(package.Program(kSimProgram), all, options);
   if (pid <= 0) return 127;
   int code = 1;
   platform::shell::WaitForProgram(pid, 0xFFFFFFFF, &code);
+  if (output) {
+    std::ifstream in(options.stdout_path);
+    output->assign(std::istreambuf_iterator<char>(in), {});
+    ::unlink(options.stdout_path.c_str());
+  }
   return code;
 }
 

@@ -26,8 +26,8 @@ bool SocketAnswers(const std::string& path);
 bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::string* error);
 bool StopSim(const SimPaths& paths, std::string* error);
 // Runs `orvane-printer-sim ctl CONTROL args...` and returns its exit status;
-// its output goes to ours.
+// its output goes to ours, or into *output when given.
 int SimControl(const install::PackagePaths& package, const SimPaths& paths,
-               const std::vector<std::string>& args);
+               const std::vector<std::string>& args, std::string* output = nullptr);
 
 }  // namespace cli

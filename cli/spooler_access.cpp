@@ -24,6 +24,14 @@ void RequireStore() {
   }
 }
 
+std::string PortOf(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterA(printer, 5, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterA(printer, 5, buffer.data(), needed, &needed)) return {};
+  return reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data())->pPortName;
+}
+
 bool AnyPrinterInstalled() {
   DWORD needed = 0, returned = 0;
   EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned);

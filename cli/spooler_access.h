@@ -30,6 +30,9 @@ class OpenedPrinter {
   HANDLE handle_ = nullptr;
 };
 
+// The port an open printer prints to; empty when it cannot be read.
+std::string PortOf(HANDLE printer);
+
 // A printer-data value read whole (size query first): the error code, the
 // type and the bytes.
 struct DataValue {

@@ -24,14 +24,6 @@ using platform::spooler::AskPrinter;
 
 constexpr char kStatusInfo[] = "StatusInfo";
 
-std::string PortOf(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterA(printer, 5, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterA(printer, 5, buffer.data(), needed, &needed)) return {};
-  return reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data())->pPortName;
-}
-
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

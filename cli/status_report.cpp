@@ -138,7 +138,7 @@ std::string StatusText(const StatusReport& report) {
     out += std::string("  ") + kItems[i].words + ": " + Words(report, s) + "\n";
   }
   if (!report.failure.empty())
-    out += "  What failed: orvane log --printer \"" + report.printer + "\"\n";
+    out += "  More in the log: orvane log --printer \"" + report.printer + "\"\n";
   return out;
 }
 

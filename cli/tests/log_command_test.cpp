@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,10 @@ class LogCommandTest : public ::testing::Test {
     return out;
   }
   std::string Err() const { return home_.path() + "/stderr"; }
+  std::string ReadErr() const {
+    std::ifstream in(Err());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   testing_support::TempHome home_;
 };
@@ -128,6 +134,13 @@ TEST_F(LogCommandTest, ShowsOnePrintersLinesOlderFileFirstAndFiltersByJob) {
   EXPECT_EQ(Count(job, "\n"), 2) << job;
   EXPECT_EQ(Count(job, "[Job 3] "), 2) << job;
   EXPECT_EQ(job.find("thirty-one fails"), std::string::npos) << job;
+  EXPECT_EQ(ReadErr(), "");
+
+  // A job with no lines is said to have none, rather than nothing said.
+  EXPECT_EQ(Run({"log", "--printer", "Desk", "--job", "12"}, &status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadErr().find("orvane log: no lines of job 12 in the log ("), std::string::npos)
+      << ReadErr();
 
   const std::string package = Run({"log"});
   EXPECT_EQ(Count(package, "\n"), 1) << package;

@@ -217,7 +217,7 @@ TEST_F(SpoolerCommandsTest, StatusSaysWhetherThePrinterAnsweredAndWhatItSaid) {
        1,
        {"  Printer: did not answer: its status answer could not be read\n",
         "  Printer error: none (stored ", "  Cards printed: 9 (stored ",
-        "orvane log --printer \"Desk\""},
+        "  More in the log: orvane log --printer \"Desk\"\n"},
        {"Device error"},  // 24 is no explanation of "none"
        {{"answered", false},
         {"in_error", false},

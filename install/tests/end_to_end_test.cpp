@@ -123,7 +123,12 @@ std::int32_t ProfileRibbon(const std::string& path) {
 
 TEST_P(EndToEnd, InstallDetectsTheRibbonAndEachDocumentStartsTheMonitorAndReminders) {
   // No display: the profile utility asks the printer instead of the user.
-  ASSERT_EQ(Orvane({"sim", "set", "ribbon-type=5"}).status, 0);
+  const ProgramRun set = Orvane({"sim", "set", "ribbon-type=5"});
+  ASSERT_EQ(set.status, 0) << set.output;
+  EXPECT_EQ(set.output, "Device model set: ribbon-type=5\n");  // its state is `sim status`
+  const ProgramRun refused = Orvane({"sim", "set", "ribbon-percent=500"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.output, "orvane sim set: ribbon-percent: expected a number from 0 to 100\n");
   ProgramRun install = Orvane({"install"});
   ASSERT_EQ(install.status, 0) << install.output;
   EXPECT_NE(install.output.find("Ribbon set to KO - Premium Resin/Overlay"), std::string::npos)

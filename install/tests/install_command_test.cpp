@@ -167,6 +167,39 @@ TEST_F(InstallCommand, ARunOnAnotherPortMovesThePrinterAndSaysSo) {
   EXPECT_FALSE(platform::spooler::FindPort(Port("one"))) << "the unused old port stays behind";
 }
 
+// The co-installer sets up the driver's first printer: a new device beside
+// it would have that printer's settings overwritten, so it is refused.
+TEST_F(InstallCommand, ANewDeviceBesideAnotherPrinterIsRefusedAndChangesNothing) {
+  ASSERT_EQ(Orvane({"install", "--printer", "Desk", "--port", Port("desk"), "--new-device"}).status,
+            0);
+  ASSERT_TRUE(SetUpFinished("Desk"));
+  const ProgramRun refused =
+      Orvane({"install", "--printer", "Lobby", "--port", Port("lobby"), "--new-device"});
+  EXPECT_EQ(refused.status, 2) << refused.output;
+  EXPECT_NE(refused.output.find("orvane install: --new-device would set up \"Desk\", the "
+                                "driver's first printer, not \"Lobby\""),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(PortOf("Lobby"), "");
+  const ProgramRun again = Orvane({"install", "--printer", "Desk", "--new-device"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  const ProgramRun plain = Orvane({"install", "--printer", "Lobby", "--port", Port("lobby")});
+  EXPECT_EQ(plain.status, 0) << plain.output;
+  EXPECT_TRUE(SetUpFinished("Lobby"));
+}
+
+TEST_F(InstallCommand, AnOrderAddressGivenAgainIsSaidToBeSet) {
+  ASSERT_EQ(Orvane({"install", "--printer", "Desk", "--port", Port("desk")}).status, 0);
+  const ProgramRun r =
+      Orvane({"install", "--printer", "Desk", "--order-url", "https://supplies.example/order"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("nothing changed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("E-Order opens https://supplies.example/order\n"), std::string::npos)
+      << r.output;
+  const ProgramRun same = Orvane({"install", "--printer", "Desk"});
+  EXPECT_NE(same.output.find("; nothing changed"), std::string::npos) << same.output;
+}
+
 TEST_F(InstallCommand, PrinterAddWorksWithItsOwnDefaultDriver) {
   ::setenv("ORVANE_HOME", home_.path().c_str(), 1);
   const ProgramRun r = Orvane({"printer", "add", "--printer", "Lobby", "--port", Port("lobby")});

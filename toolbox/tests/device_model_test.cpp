@@ -169,6 +169,23 @@ TEST_F(OrvaneCommand, CalibrationListsChangesAndRestores) {
   EXPECT_EQ(Setting(16), 20);
 }
 
+// The settings are the printer's own answer: while a queued job has the
+// port the command says so rather than blaming the printer.
+TEST_F(OrvaneCommand, CalibrationSaysWhichJobHasThePort) {
+  ChildProcess print = StartPrint();
+  ASSERT_TRUE(WaitQueued(1)) << print.Log();
+  std::string out;
+  EXPECT_EQ(Orvane({"calibration", "--printer", kPrinter}, &out), 1) << out;
+  EXPECT_NE(out.find("orvane calibration: cannot read the settings from \"Orvane\": job 1 is "
+                     "waiting to print and has the port first; try again when it is done"),
+            std::string::npos)
+      << out;
+  ChildProcess worker = StartWorker();
+  EXPECT_EQ(worker.Wait(kJobMs), 0) << worker.Log();
+  EXPECT_EQ(Orvane({"calibration", "--printer", kPrinter}, &out), 0) << out;
+  print.Wait(30000);
+}
+
 TEST_F(OrvaneCommand, StatusShowsTheRibbonAndTheCleaningDue) {
   ASSERT_TRUE(sim_->Set("ribbon=37"));
   std::string out;
