@@ -49,8 +49,10 @@ TEST_F(PrinterAppTest, CupsPrintsAPdfThroughADriverlessQueue) {
   const std::string server = "127.0.0.1:" + std::to_string(port);
   const bool up = e2e::WaitUntil(
       [&] {
+        // lpstat ends well either way; what it says tells.
         e2e::ChildProcess probe("/usr/bin/lpstat", {"-h", server, "-r"}, Path("lpstat.out"));
-        return probe.Wait(5000) == 0;
+        return probe.Wait(5000) == 0 &&
+               probe.Log().find("scheduler is running") != std::string::npos;
       },
       20000);
   if (!up) GTEST_SKIP() << "a private cupsd cannot run here:\n" << cupsd.Log();
