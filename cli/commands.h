@@ -33,6 +33,7 @@ void AddPrintCommand(CLI::App& app);
 void AddInstallCommands(CLI::App& app);
 void AddSimCommands(CLI::App& app);
 void AddLogCommand(CLI::App& app);
+void AddServeCommand(CLI::App& app);
 void AddCleanCommand(CLI::App& app);
 void AddCalibrationCommand(CLI::App& app);
 void AddPrinterSettingsCommand(CLI::App& app);  // after the printer family exists

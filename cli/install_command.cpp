@@ -12,6 +12,7 @@
 #include "cli/input_checks.h"
 #include "cli/install_setup.h"
 #include "cli/messages.h"
+#include "cli/printer_app.h"
 #include "cli/sim_manager.h"
 #include "cli/spooler_access.h"
 #include "common/printer/printer.h"
@@ -110,6 +111,13 @@ void RunInstall(const InstallArgs& a) {
     InstallFailed("the printer's set-up did not finish" +
                   (error.empty() ? std::string() : ": " + error) +
                   "; run the same command again to finish it");
+  // A running printer application serves the new printer at once.
+  if (report.printer_added && PrinterAppRunning()) {
+    if (AddToPrinterApp(package, a.printer, &error))
+      std::cout << "The printer application serves it too.\n";
+    else
+      std::cerr << "orvane install: " << error << "; it picks the printer up within seconds\n";
+  }
 }
 
 void RunUninstall(const std::string& printer) {

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   cli::AddInstallCommands(app);
   cli::AddSimCommands(app);
   cli::AddLogCommand(app);
+  cli::AddServeCommand(app);
   cli::AddCleanCommand(app);
   cli::AddCalibrationCommand(app);
   // Adds to the printer family: keep after every family registration.

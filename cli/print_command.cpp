@@ -28,9 +28,10 @@
 #include "cli/print_followup.h"
 #include "cli/settings_assignments.h"
 #include "cli/spooler_access.h"
+#include "common/cardjob/card_drawing.h"
+#include "common/cardjob/card_settings.h"
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
-#include "common/protocol/ribbons.h"
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -54,42 +55,26 @@ std::string LastErrorText() { return Reason(GetLastError()); }
 // ---- settings ------------------------------------------------------------------
 
 std::string Choice(const std::string& flag, const std::string& value,
-                   const std::vector<std::pair<std::string, std::string>>& table) {
-  for (const auto& [name, setting] : table) {
-    if (value == name) return setting;
-  }
-  std::string names;
-  for (const auto& entry : table) names += (names.empty() ? "" : ", ") + entry.first;
-  Stop("unknown " + flag + " \"" + value + "\" (one of " + names + ")", 2);
-}
-
-// The ribbons by short name, then by number.
-std::vector<std::pair<std::string, std::string>> RibbonChoices() {
-  std::vector<std::pair<std::string, std::string>> table;
-  for (std::int32_t i = 0; i < common::ribbons::kRibbonCount; ++i)
-    table.emplace_back(common::ribbons::kRibbons[i].shortName, "ribbonType=" + std::to_string(i));
-  for (std::int32_t i = 0; i < common::ribbons::kRibbonCount; ++i)
-    table.emplace_back(std::to_string(i), "ribbonType=" + std::to_string(i));
-  return table;
+                   const cardjob::ChoiceTable& table) {
+  if (auto setting = cardjob::Lookup(value, table)) return *setting;
+  Stop("unknown " + flag + " \"" + value + "\" (one of " + cardjob::Names(table) + ")", 2);
 }
 
 // The friendly flags as field assignments; --set comes after them and wins.
 std::vector<std::string> Assignments(const PrintOptions& o) {
   std::vector<std::string> out;
   if (!o.ribbon.empty()) {
-    out.push_back(Choice("--ribbon", o.ribbon, RibbonChoices()));
+    out.push_back(Choice("--ribbon", o.ribbon, cardjob::RibbonChoices()));
   }
   if (o.copies > 0) out.push_back("dmCopies=" + std::to_string(o.copies));
   if (o.landscape) out.push_back("dmOrientation=2");
   if (!o.dither.empty()) {
-    out.push_back(
-        Choice("--dither", o.dither, {{"graphics", "resinDither=0"}, {"photo", "resinDither=1"}}));
+    out.push_back(Choice("--dither", o.dither, cardjob::DitherChoices()));
   }
   if (!o.card.empty()) {
-    // The paper number picks the card-list entry ahead of any stored form.
-    const std::string index = Choice("--card", o.card, {{"CR-80", "0"}, {"CR-79", "1"}});
-    out.push_back("cardSizeIndex=" + index);
-    out.push_back("dmPaperSize=" + std::to_string(257 + std::stoi(index)));
+    const auto card =
+        cardjob::CardAssignments(std::stoi(Choice("--card", o.card, cardjob::CardChoices())));
+    out.insert(out.end(), card.begin(), card.end());
   }
   if (!o.back.empty()) out.push_back("dmDuplex=2");
   out.insert(out.end(), o.sets.begin(), o.sets.end());
@@ -100,17 +85,11 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
 // forms itself.
 const devmode::FormResolver kNoResolve = [](devmode::SettingsRecord&) { return true; };
 
-// The printer's default record when it has one of ours, else model defaults.
 devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
-  devmode::SettingsRecord record(devmode::Form::Wide);
-  const std::vector<std::uint8_t> stored = platform::gdi::PrinterDefaultSettings(printer);
-  if (stored.size() == record.size()) {
-    std::copy(stored.begin(), stored.end(), record.bytes().begin());
-    return record;
-  }
-  if (!devmode::BuildDefaultSettings(kNoResolve, record, name))
-    Stop("cannot build the settings: " + LastErrorText());
-  return record;
+  std::string error;
+  auto record = cardjob::BaseSettings(printer, name, &error);
+  if (!record) Stop(error);
+  return *record;
 }
 
 // Writes the assignments into the record; a value the merge would refuse
@@ -211,14 +190,7 @@ std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, i
   return image;
 }
 
-// The largest rectangle of the image's shape that fits the page, centred.
-RECTL Fit(SIZEL page, const platform::gdi::ImageSource& image) {
-  const double scale = std::min(page.cx / image.width(), page.cy / image.height());
-  const LONG w = std::max<LONG>(1, std::lround(image.width() * scale));
-  const LONG h = std::max<LONG>(1, std::lround(image.height() * scale));
-  const LONG left = (page.cx - w) / 2, top = (page.cy - h) / 2;
-  return {left, top, left + w, top + h};
-}
+using cardjob::Fit;
 
 void Check(BOOL ok, const std::string& what) {
   if (!ok) Stop(what + ": " + LastErrorText());
@@ -233,13 +205,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
     Check(dc.DrawText(line.at, font, line.text), "cannot draw the text \"" + line.text + "\"");
   }
   // Magnetic data travels as marked text, as a card design program sends it.
-  font.pixel_size = dc.PointsToPixels(8);
-  for (int t = 0; t < 3; ++t) {
-    if (o.tracks[t].empty()) continue;
-    const std::string text = "~" + std::to_string(t + 1) + o.tracks[t];
-    Check(dc.DrawText({0, static_cast<LONG>(t * 2 * font.pixel_size)}, font, text),
-          "cannot send track " + std::to_string(t + 1));
-  }
+  std::string error;
+  if (!cardjob::DrawTracks(dc, o.tracks, &error)) Stop(error);
   if (o.passthrough.empty()) return;
   std::ifstream in(o.passthrough, std::ios::binary);
   if (!in) Stop("cannot read " + o.passthrough);

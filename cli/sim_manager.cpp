@@ -52,6 +52,8 @@ pid_t ModelPid(const SimPaths& paths) {
   return pid > 0 && IsOurModel(pid, paths) ? pid : 0;
 }
 
+}  // namespace
+
 bool SocketAnswers(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -66,8 +68,6 @@ bool SocketAnswers(const std::string& path) {
   ::close(fd);
   return ok;
 }
-
-}  // namespace
 
 SimPaths DefaultSimPaths() {
   const std::string dir = platform::StateDirectory() + "/sim";

@@ -20,6 +20,8 @@ std::string DefaultSimPort();
 bool IsDefaultSimPort(const std::string& port);
 
 bool SimRunning(const SimPaths& paths);
+// Whether something accepts connections on a local socket.
+bool SocketAnswers(const std::string& path);
 // Starts the model unless it runs; waits until its socket answers.
 bool StartSim(const install::PackagePaths& package, const SimPaths& paths, std::string* error);
 bool StopSim(const SimPaths& paths, std::string* error);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "install/installer.h"
 #include "platform/base/errors.h"
+#include "platform/base/log.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
 
@@ -18,14 +21,17 @@ void CardJobTest::SetUp() {
   ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
   sim_ = std::make_unique<SimProcess>(Path("sim"), PrintMs());
   ASSERT_TRUE(sim_->ok()) << "the device model did not start";
-  install::InstallOptions options;
-  options.printer_name = kPrinter;
-  options.port = sim_->port();
-  options.make_default = true;
   std::string error;
-  ASSERT_TRUE(install::InstallPrinter(
-      install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &error))
-      << error;
+  ASSERT_TRUE(Install(kPrinter, sim_->port(), &error)) << error;
+}
+
+bool CardJobTest::Install(const std::string& printer, const std::string& port, std::string* error) {
+  install::InstallOptions options;
+  options.printer_name = printer;
+  options.port = port;
+  options.make_default = printer == kPrinter;
+  return install::InstallPrinter(install::PathsFromBinDir(testing_support::BuildDir() + "/bin"),
+                                 options, nullptr, error);
 }
 
 void CardJobTest::TearDown() {
@@ -37,12 +43,17 @@ void CardJobTest::TearDown() {
   }
 }
 
-ChildProcess CardJobTest::StartPrint(int copies) {
+ChildProcess CardJobTest::StartPrint(int copies, const std::string& printer) {
   const std::string images = PRINT_TESTDATA;
   return ChildProcess(Orvane(),
-                      {"print", "--printer", kPrinter, "--track2", "1234567890", "--copies",
+                      {"print", "--printer", printer, "--track2", "1234567890", "--copies",
                        std::to_string(copies), images + "/red_blue.png", images + "/red_blue.jpg"},
                       Path("print" + std::to_string(++runs_) + ".log"));
+}
+
+std::string CardJobTest::PrinterLog() {
+  std::ifstream in(platform::log::FilePath(kPrinter));
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string CardJobTest::Orvane() { return testing_support::BuildDir() + "/bin/orvane"; }
@@ -51,8 +62,8 @@ void CardJobTest::SpoolWorkerFromNowOn(const std::string& program) {
   ::setenv("ORVANE_SPOOL_WORKER", program.c_str(), 1);
 }
 
-ChildProcess CardJobTest::StartWorker() {
-  return ChildProcess(Orvane(), {"spool-worker", kPrinter},
+ChildProcess CardJobTest::StartWorker(const std::string& printer) {
+  return ChildProcess(Orvane(), {"spool-worker", printer},
                       Path("worker" + std::to_string(++runs_) + ".log"));
 }
 

@@ -29,11 +29,13 @@ class CardJobTest : public ::testing::Test {
   // `orvane print` of a two-sided card with magnetic track 2, in `copies`
   // copies. The program may stay to follow its job, so it is returned, not
   // waited for.
-  ChildProcess StartPrint(int copies = 1);
+  ChildProcess StartPrint(int copies = 1, const std::string& printer = kPrinter);
   // Waits until `jobs` jobs are queued and none is still being spooled.
   bool WaitQueued(int jobs);
   // `orvane spool-worker` for the printer.
-  ChildProcess StartWorker();
+  ChildProcess StartWorker(const std::string& printer = kPrinter);
+  // Installs another printer as the installer does; false with the reason.
+  static bool Install(const std::string& printer, const std::string& port, std::string* error);
   QueueState Queue() { return QueueOf(kPrinter); }
   // A stored printer-data value as text (without its NUL); empty when none.
   std::string Stored(const std::string& value);
@@ -46,6 +48,8 @@ class CardJobTest : public ::testing::Test {
   // jobs queued until the test starts one itself.
   static void SpoolWorkerFromNowOn(const std::string& program);
   static std::string Orvane();
+  // The printer's log: what the despoolers and the monitor did.
+  static std::string PrinterLog();
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
 
   testing_support::TempHome home_;

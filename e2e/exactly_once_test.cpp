@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "e2e/card_job_fixture.h"
 #include "platform/base/errors.h"
-#include "platform/base/log.h"
 #include "platform/spooler/spooler.h"
 
 namespace e2e {
@@ -37,12 +34,7 @@ class KilledAtStage : public CardJobTest, public ::testing::WithParamInterface<S
     ::unsetenv("ORVANE_TEST_KILL_AT");
     CardJobTest::TearDown();
   }
-  std::string JobLog() {
-    std::ifstream in(platform::log::FilePath(kPrinter));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string JobLog() { return PrinterLog(); }
 };
 
 TEST_P(KilledAtStage, EachCardPrintsOnce) {
@@ -126,7 +118,7 @@ TEST_F(HeldCard, ANewJobWaitsForThePrinterToClearItsError) {
   ASSERT_TRUE(WaitUntil(
       [&] { return Queue().note.find("clear its error (device error 25)") != std::string::npos; },
       kJobMs))
-      << worker.Log();
+      << worker.Log() << PrinterLog();
   EXPECT_EQ(sim_->State().value("receiving_card", true), false);
   ASSERT_TRUE(sim_->Set("clear"));
   ASSERT_EQ(worker.Wait(kJobMs), 0) << worker.Log();

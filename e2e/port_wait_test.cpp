@@ -3,23 +3,15 @@
 // once the card is out.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "e2e/card_job_fixture.h"
-#include "platform/base/log.h"
 #include "platform/ports/port_lock.h"
 
 namespace e2e {
 namespace {
 
 class PortWait : public CardJobTest {};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(PortWait, OrvanePrintSaysItWaitsForTheBusyPortAndTheCardPrintsOnce) {
   // Another user of the port holds it, as a long status read would.
@@ -31,7 +23,7 @@ TEST_F(PortWait, OrvanePrintSaysItWaitsForTheBusyPortAndTheCardPrintsOnce) {
   ChildProcess print = StartPrint();
   ASSERT_TRUE(WaitUntil(
       [&] { return print.Log().find("waiting for the port: ") != std::string::npos; }, 60000))
-      << print.Log() << ReadFile(platform::log::FilePath(kPrinter));
+      << print.Log() << PrinterLog();
   EXPECT_TRUE(print.Running()) << print.Log();
   other_user.reset();
   EXPECT_EQ(print.Wait(kJobMs), 0) << print.Log();

@@ -8,11 +8,13 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   libsqlite3-dev libcairo2-dev libpango1.0-dev libpoppler-glib-dev libjpeg-dev libpng-dev
-  qt6-base-dev libcli11-dev nlohmann-json3-dev
+  qt6-base-dev libcli11-dev nlohmann-json3-dev libpappl-dev
   # tests, benchmarks, the demo's fonts
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   # the peer pdftoppm beside orvane print --to-file in bench/e2e
   poppler-utils
+  # the printer application's checks: ipptool, a real browser, a private cupsd
+  cups-ipp-utils chromium chromium-driver cups-daemon cups-client
   # checks: clang's warnings, fuzzing and its coverage (llvm-cov), format-check
   clang llvm clang-format
 )

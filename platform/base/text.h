@@ -37,4 +37,8 @@ inline WString AnsiToWide(std::string_view s) { return ToWide(s); }
 // Length of a NUL-terminated narrow text, never reading past max bytes.
 std::size_t LenBounded(const char* s, std::size_t max);
 
+// Text as one path segment of a URI: letters, digits and "-._~" stay, every
+// other byte becomes %XX.
+std::string PercentEncode(std::string_view text);
+
 }  // namespace platform

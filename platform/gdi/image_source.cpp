@@ -171,10 +171,11 @@ class RasterFile final : public ImageSource {
   mutable std::optional<Rows> rows_;
 };
 
-// A PNG with transparency, decoded by cairo (premultiplied) and composited.
-class TransparentPng final : public ImageSource {
+// A picture decoded whole: a PNG with transparency (decoded by cairo,
+// premultiplied, and composited) or pixels handed over in memory.
+class DecodedImage final : public ImageSource {
  public:
-  explicit TransparentPng(Picture image) : image_(std::move(image)) {}
+  explicit DecodedImage(Picture image) : image_(std::move(image)) {}
   double width() const override { return cairo_image_surface_get_width(image_.get()); }
   double height() const override { return cairo_image_surface_get_height(image_.get()); }
   Picture Render(int w, int h) const override {
@@ -197,7 +198,7 @@ std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error
     *error = path + ": " + cairo_status_to_string(cairo_surface_status(image.get()));
     return nullptr;
   }
-  return std::make_unique<TransparentPng>(std::move(image));
+  return std::make_unique<DecodedImage>(std::move(image));
 }
 
 std::unique_ptr<ImageSource> OpenJpeg(const std::string& path, std::string* error) {
@@ -234,6 +235,35 @@ std::unique_ptr<ImageSource> ImageSource::Open(const std::string& path, int page
   }
   *error = path + ": not a PNG, JPEG or PDF file";
   return nullptr;
+}
+
+std::unique_ptr<ImageSource> ImageSource::FromPixels(int width, int height, int channels,
+                                                     std::span<const std::uint8_t> pixels,
+                                                     std::string* error) {
+  if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) ||
+      pixels.size() != std::size_t(width) * std::size_t(height) * std::size_t(channels)) {
+    *error = "the pixels do not make a " + std::to_string(width) + " x " + std::to_string(height) +
+             " picture";
+    return nullptr;
+  }
+  Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+    *error = "picture too large";
+    return nullptr;
+  }
+  cairo_surface_flush(image.get());
+  unsigned char* data = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = pixels.data() + std::size_t(y) * std::size_t(width) * channels;
+    auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
+    for (int x = 0; x < width; ++x, in += channels) {
+      const std::uint32_t r = in[0], g = in[channels == 3 ? 1 : 0], b = in[channels == 3 ? 2 : 0];
+      out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;  // cairo's native xRGB words
+    }
+  }
+  cairo_surface_mark_dirty(image.get());
+  return std::make_unique<DecodedImage>(std::move(image));
 }
 
 }  // namespace platform::gdi

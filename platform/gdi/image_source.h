@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 // cairo's surface type, named without cairo's header so that programs using
@@ -31,6 +32,11 @@ class ImageSource {
   // Recognises the file by its first bytes. page selects a PDF page
   // (0-based) and is ignored for other files. Null with a message in *error.
   static std::unique_ptr<ImageSource> Open(const std::string& path, int page, std::string* error);
+  // A picture from rows of 8-bit grey (channels 1) or RGB (channels 3)
+  // pixels, top row first. Null with a message when the sizes disagree.
+  static std::unique_ptr<ImageSource> FromPixels(int width, int height, int channels,
+                                                 std::span<const std::uint8_t> pixels,
+                                                 std::string* error);
   virtual ~ImageSource() = default;
 
   // Natural size: pixels for pictures, points for PDF pages.

@@ -160,7 +160,9 @@ std::string StoredDeviceError(const std::string& printer) {
 
 Settled Settle(const PortSession& port, const std::string& printer, const SpoolJob& job,
                std::optional<std::int64_t>* count, std::string* printer_error) {
+  // A second question for an answer that came too late to the first.
   *count = ReadCardCount(port);
+  if (!*count) *count = ReadCardCount(port);
   if (!*count) return Settled::kUnknown;  // the printer cannot tell: no need to wait for it
   ForgetStored(printer, "DeviceError");
   if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;

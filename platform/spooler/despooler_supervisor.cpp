@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/base/clock.h"
@@ -27,6 +28,7 @@ int SuperviseSpoolWorker(const std::string& printer_name, const std::function<in
   const pid_t keeper = ::getpid();
   DWORD pause = kFirstPauseMs;
   for (;;) {
+    const std::uint64_t started = CurrentClock().NowMs();
     const pid_t child = ::fork();
     if (child < 0) return body();  // no second process: despool without a keeper
     if (child == 0) {
@@ -39,6 +41,8 @@ int SuperviseSpoolWorker(const std::string& printer_name, const std::function<in
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFSIGNALED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    // Deaths far apart are not a despooler dying again and again.
+    if (CurrentClock().NowMs() - started >= kLongestPauseMs) pause = kFirstPauseMs;
     log::Warning(printer_name, 0,
                  "the despooler (process " + std::to_string(child) + ") was killed by signal " +
                      std::to_string(WTERMSIG(status)) + "; starting it again");

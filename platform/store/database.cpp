@@ -197,8 +197,13 @@ static int SwitchToWal(sqlite3* db, std::string* mode) {
 bool Connection::Open() {
   if (!MakeDirectories(dir_)) return Fail("cannot create the state directory " + dir_);
   // Printer data may hold what users type (a printer password): the
-  // database is the owner's alone. Its WAL files take the same mode.
-  if (int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); fd >= 0)
+  // database is the owner's alone. Its WAL files take the same mode. Only a
+  // new file is made here: closing a descriptor of a file that other
+  // connections of this process have open would drop their locks (POSIX
+  // record locks belong to the process), and another process closing its
+  // last connection would then remove the WAL under them.
+  if (int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      fd >= 0)
     ::close(fd);
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_,

@@ -32,6 +32,13 @@ TEST(LastError, IsKeptPerThread) {
   EXPECT_EQ(GetLastError(), ERROR_BUSY);
 }
 
+TEST(PercentEncode, KeepsOnlyTheUnreservedCharacters) {
+  EXPECT_EQ(platform::PercentEncode("Orvane"), "Orvane");
+  EXPECT_EQ(platform::PercentEncode("Front Desk/2"), "Front%20Desk%2F2");
+  EXPECT_EQ(platform::PercentEncode("a-b_c.d~e%"), "a-b_c.d~e%25");
+  EXPECT_EQ(platform::PercentEncode("\xC3\xA9"), "%C3%A9");
+}
+
 TEST(ManualClock, MovesOnlyWhenToldOrSlept) {
   platform::ManualClock clock(1000);
   platform::ScopedClock scoped(clock);

@@ -1,5 +1,7 @@
 #include "platform/spooler/despooler.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -193,6 +195,25 @@ TEST_F(DespoolerTest, WithoutACounterOnlyTheCardBeingSentGoesAgain) {
   EXPECT_TRUE(Jobs(h_).empty());
   EXPECT_NE(ReadFile(platform::log::FilePath(kPrinter)).find("card 2 is sent again"),
             std::string::npos);
+}
+
+// The keeper of `orvane spool-worker`: a despooler that dies of a signal is
+// started again after a pause, and the keeper ends with the exit status of
+// the one that ends by itself.
+TEST_F(DespoolerTest, TheKeeperStartsAKilledDespoolerAgain) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped(clock);
+  const std::string died = home_.path() + "/died-once";
+  const int status = platform::spooler::SuperviseSpoolWorker(kPrinter, [&] {
+    const int marker = ::open(died.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (marker >= 0) ::raise(SIGKILL);  // the first despooler is killed
+    return 7;
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(clock.Sleeps(), std::vector<DWORD>{1000});
+  EXPECT_NE(
+      ReadFile(platform::log::FilePath(kPrinter)).find("killed by signal 9; starting it again"),
+      std::string::npos);
 }
 
 }  // namespace

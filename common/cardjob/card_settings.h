@@ -1,0 +1,50 @@
+// The settings of one card job: the friendly choices (ribbon, dither, card)
+// as settings-field assignments, the printer's base settings record, and the
+// assignments written into it with the merge's own checks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/devmode/settings_record.h"
+#include "platform/base/types.h"
+
+namespace cardjob {
+
+// A friendly value and the field assignment it stands for.
+using ChoiceTable = std::vector<std::pair<std::string, std::string>>;
+
+// The ribbons by short name, then by number.
+ChoiceTable RibbonChoices();
+// "graphics" and "photo": the resin dither.
+ChoiceTable DitherChoices();
+// The two cards of the card list by name; the setting is the list index.
+ChoiceTable CardChoices();
+
+// The assignment for value, or nothing when the table does not know it.
+std::optional<std::string> Lookup(const std::string& value, const ChoiceTable& table);
+// "a, b, c": the names a table accepts, for messages.
+std::string Names(const ChoiceTable& table);
+// The assignments that pick card-list entry index ahead of any stored form.
+std::vector<std::string> CardAssignments(int index);
+
+// The printer's default record when it has one of ours, else the model
+// defaults; nothing with a message when neither can be made.
+std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u16string& name,
+                                                    std::string* error);
+
+enum class Applied {
+  kAll,         // every assignment holds
+  kUnreadable,  // one could not be parsed (one message)
+  kRefused,     // the merge failed or would refuse values (one message per
+                // refused value, with the field's range and the value that stays)
+};
+
+// Writes the assignments ("field[.index]=value") into the record. Unless
+// all of them hold, the record is not to be printed.
+Applied ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
+                      devmode::SettingsRecord& record, std::vector<std::string>* problems);
+
+}  // namespace cardjob

@@ -1,0 +1,97 @@
+#include "printerapp/app_system.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "printerapp/app_paths.h"
+#include "printerapp/card_driver.h"
+#include "printerapp/card_printing.h"
+#include "printerapp/spooler_device.h"
+#include "printerapp/web_pages.h"
+
+namespace printerapp {
+namespace {
+
+// How often the spooler's printer list is looked at for new printers.
+constexpr int kPrinterScanSeconds = 5;
+
+pappl_pr_driver_t kDrivers[] = {{kDriverName, kDriverDescription, nullptr, nullptr}};
+
+pappl_loglevel_t LogLevel(const char* text) {
+  const std::string level = text ? text : "";
+  if (level == "debug") return PAPPL_LOGLEVEL_DEBUG;
+  if (level == "info") return PAPPL_LOGLEVEL_INFO;
+  if (level == "error") return PAPPL_LOGLEVEL_ERROR;
+  return PAPPL_LOGLEVEL_WARN;
+}
+
+bool SaveState(pappl_system_t* system, void*) {
+  return papplSystemSaveState(system, StateFile().c_str());
+}
+
+bool ScanPrinters(pappl_system_t* system, void*) {
+  AddMissingPrinters(system);
+  return true;
+}
+
+void NewPrinter(pappl_printer_t* printer, void*) { AddPrinterPages(printer); }
+
+}  // namespace
+
+void AddMissingPrinters(pappl_system_t* system) {
+  for (const std::string& name : OrvanePrinters()) {
+    if (papplSystemFindPrinter(system, nullptr, 0, DeviceUri(name).c_str())) continue;
+    pappl_printer_t* printer =
+        papplPrinterCreate(system, 0, name.c_str(), kDriverName,
+                           "MFG:Orvane;MDL:Card Printer;CMD:ORVANE;", DeviceUri(name).c_str());
+    if (!printer) {
+      platform::log::Error(name, 0, "the printer application cannot add the printer");
+      continue;
+    }
+    AddPrinterPages(printer);
+    platform::log::Info(name, 0, "added to the printer application");
+  }
+}
+
+pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
+  const char* port_text = cupsGetOption("server-port", num_options, options);
+  const int port = port_text ? std::atoi(port_text) : kDefaultPort;
+  if (port <= 0 || port > 65535) return nullptr;
+  const std::string dir = AppDirectory();
+  const std::string log_file = dir + "/" + kProgramName + ".log";
+  pappl_system_t* system = papplSystemCreate(
+      PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG |
+          PAPPL_SOPTIONS_WEB_SECURITY,
+      "Orvane Printer Application", port, "_print,_universal", (dir + "/spool").c_str(),
+      log_file.c_str(), LogLevel(cupsGetOption("log-level", num_options, options)),
+      cupsGetOption("auth-service", num_options, options), false);
+  if (!system) return nullptr;
+  // Only this machine: the local socket for the sub-commands, loopback for
+  // browsers and CUPS.
+  papplSystemAddListeners(system, SocketPath().c_str());
+  papplSystemAddListeners(system, "localhost");
+  if (const char* group = cupsGetOption("admin-group", num_options, options))
+    papplSystemSetAdminGroup(system, group);
+  papplSystemSetPrinterDrivers(system, 1, kDrivers, nullptr, NewPrinter, CardDriver, nullptr);
+  for (const char* format : {"application/pdf", "image/png", "image/jpeg"})
+    papplSystemAddMIMEFilter(system, format, kCardFormat, PrintDocument, nullptr);
+  papplSystemSetFooterHTML(system, "Orvane card printers");
+  papplSystemSetSaveCallback(system, SaveState, nullptr);
+  papplSystemLoadState(system, StateFile().c_str());
+  // The pages are added outside the iteration: it holds the system's lock.
+  std::vector<pappl_printer_t*> loaded;
+  papplSystemIteratePrinters(
+      system,
+      [](pappl_printer_t* printer, void* list) {
+        static_cast<std::vector<pappl_printer_t*>*>(list)->push_back(printer);
+      },
+      &loaded);
+  for (pappl_printer_t* printer : loaded) AddPrinterPages(printer);
+  AddMissingPrinters(system);
+  papplSystemAddTimerCallback(system, 0, kPrinterScanSeconds, ScanPrinters, nullptr);
+  return system;
+}
+
+}  // namespace printerapp

@@ -1,0 +1,202 @@
+#include "printerapp/card_document.h"
+
+#include <vector>
+
+#include "common/cardjob/card_settings.h"
+#include "common/devmode/settings_layout.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_error.h"
+#include "platform/base/log.h"
+#include "platform/base/text.h"
+#include "platform/spooler/spooler.h"
+#include "printerapp/card_driver.h"
+#include "printerapp/card_media.h"
+#include "printerapp/printer_status.h"
+#include "render/magnetic/track_check.h"
+
+namespace printerapp {
+namespace {
+
+// How often a spooled job is looked at: a queue query, cheap beside a card.
+constexpr DWORD kFollowMs = 50;
+
+std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
+
+std::string JobText(pappl_job_t* job, const char* name) {
+  ipp_attribute_t* attr = papplJobGetAttribute(job, name);
+  const char* text = attr ? ippGetString(attr, 0, nullptr) : nullptr;
+  return text ? text : "";
+}
+
+// The job's options as settings assignments, in the order `orvane print`
+// makes them; an unknown value is an error message.
+std::vector<std::string> Assignments(pappl_job_t* job, const pappl_pr_options_t& options,
+                                     std::string* error) {
+  std::vector<std::string> out;
+  // The printer's stored ribbon holds unless the job names one itself.
+  if (const std::string ribbon = JobText(job, kRibbonAttribute); !ribbon.empty()) {
+    auto setting = cardjob::Lookup(ribbon, cardjob::RibbonChoices());
+    if (!setting)
+      *error = "unknown ribbon \"" + ribbon + "\"";
+    else
+      out.push_back(*setting);
+  }
+  if (options.copies > 0) out.push_back("dmCopies=" + std::to_string(options.copies));
+  if (options.orientation_requested == IPP_ORIENT_LANDSCAPE ||
+      options.orientation_requested == IPP_ORIENT_REVERSE_LANDSCAPE)
+    out.push_back("dmOrientation=2");
+  if (options.print_content_optimize & PAPPL_CONTENT_PHOTO)
+    out.push_back(*cardjob::Lookup("photo", cardjob::DitherChoices()));
+  else if (options.print_content_optimize &
+           (PAPPL_CONTENT_GRAPHIC | PAPPL_CONTENT_TEXT_AND_GRAPHIC))
+    out.push_back(*cardjob::Lookup("graphics", cardjob::DitherChoices()));
+  if (const CardMedium* card = FindCardMedium(options.media.size_name)) {
+    const auto card_settings = cardjob::CardAssignments(card->card_index);
+    out.insert(out.end(), card_settings.begin(), card_settings.end());
+  } else {
+    *error =
+        std::string("the card \"") + options.media.size_name + "\" is not one of the printer's";
+  }
+  if (options.sides != PAPPL_SIDES_ONE_SIDED) out.push_back("dmDuplex=2");
+  return out;
+}
+
+// Why the job's track texts cannot go on the card under these settings,
+// empty when they can: the checks `orvane print --track1..3` makes.
+std::string TrackProblem(const cardjob::Tracks& tracks, const devmode::SettingsRecord& settings) {
+  render::TrackSettings formats;
+  for (std::size_t i = 0; i < 3; ++i)
+    formats.trackFormat[i] = settings.U32(devmode::off::kTrackFormat + 4 * i);
+  formats.jis = settings.U32(devmode::off::kMagEncodingMode) == 1;
+  const bool encoder = (settings.U32(devmode::off::kModelCaps) & devmode::bits::kMagEncoder) != 0;
+  for (int track = 1; track <= 3; ++track) {
+    const std::string& text = tracks[track - 1];
+    if (text.empty()) continue;
+    const std::string name = "track " + std::to_string(track);
+    if (!encoder) return "the printer has no magnetic encoder for " + name;
+    const render::TrackLimits limits = render::LimitsOfTrack(formats, track);
+    const render::TrackTextCheck check = render::CheckTrackText(limits, text);
+    const std::string holds = name + " holds at most " + std::to_string(limits.capacity) +
+                              " characters of " + render::DescribeTrackCharacters(limits);
+    if (check.fault == render::TrackTextFault::Character)
+      return name + " cannot carry character " + std::to_string(check.position) + ": " + holds;
+    if (check.fault == render::TrackTextFault::Length)
+      return name + " text is " + std::to_string(check.length) + " characters long: " + holds;
+  }
+  return {};
+}
+
+struct SpooledJob {
+  bool present = false;
+  DWORD status = 0;
+};
+
+SpooledJob FindSpooledJob(HANDLE printer, DWORD job_id) {
+  DWORD needed = 0, returned = 0;
+  EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 ||
+      !EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &returned))
+    return {};
+  const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < returned; ++i) {
+    if (jobs[i].JobId == job_id) return {true, jobs[i].Status};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<CardDocument> CardDocument::Start(pappl_job_t* job, pappl_pr_options_t* options) {
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  auto doc =
+      std::make_unique<CardDocument>(Key{}, job, platform::ToWide(papplPrinterGetName(printer)));
+  std::string error;
+  std::vector<std::string> texts = Assignments(job, *options, &error);
+  if (!error.empty()) return doc->Fail(error), nullptr;
+  for (int t = 0; t < 3; ++t) doc->tracks_[t] = JobText(job, kTrackAttributes[t]);
+  doc->two_sided_ = options->sides != PAPPL_SIDES_ONE_SIDED;
+
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(doc->printer_.c_str(), &handle, nullptr))
+    return doc->Fail("cannot open the printer: " + LastErrorText()), nullptr;
+  auto settings = cardjob::BaseSettings(handle, doc->printer_, &error);
+  ClosePrinter(handle);
+  if (!settings) return doc->Fail(error), nullptr;
+  std::vector<std::string> problems;
+  if (cardjob::ApplySettings(texts, doc->printer_, *settings, &problems) != cardjob::Applied::kAll)
+    return doc->Fail(problems.empty() ? "the settings were refused" : problems.front()), nullptr;
+  if (std::string why = TrackProblem(doc->tracks_, *settings); !why.empty())
+    return doc->Fail(why), nullptr;
+
+  doc->dc_ = platform::gdi::PrinterDC::Create(
+      doc->printer_, reinterpret_cast<const DEVMODEW*>(settings->bytes().data()));
+  if (!doc->dc_) return doc->Fail("cannot prepare the printer: " + LastErrorText()), nullptr;
+  const char* name = papplJobGetName(job);
+  if (!doc->dc_->StartDoc(platform::ToWide(name ? name : "IPP job")))
+    return doc->Fail("cannot start the job: " + LastErrorText()), nullptr;
+  return doc;
+}
+
+CardDocument::~CardDocument() = default;
+
+bool CardDocument::Fail(const std::string& message) {
+  papplJobSetMessage(job_, "%s", message.c_str());
+  platform::log::Error(platform::ToUtf8(printer_), 0,
+                       "IPP job " + std::to_string(papplJobGetID(job_)) + ": " + message);
+  return false;
+}
+
+bool CardDocument::Page(const platform::gdi::ImageSource& image) {
+  if (pages_ >= kMaxPages)
+    return Fail("the document has more than " + std::to_string(kMaxPages) + " pages");
+  const bool front = !two_sided_ || pages_ % 2 == 0;
+  if (!dc_->StartPage()) return Fail("cannot start a page: " + LastErrorText());
+  if (!dc_->DrawImage(image, cardjob::Fit(dc_->PageSize(), image)))
+    return Fail("cannot draw the page: " + LastErrorText());
+  std::string error;
+  if (front && !cardjob::DrawTracks(*dc_, tracks_, &error)) return Fail(error);
+  if (!dc_->EndPage()) return Fail("cannot print the page: " + LastErrorText());
+  ++pages_;
+  papplJobSetImpressions(job_, two_sided_ ? (pages_ + 1) / 2 : pages_);
+  return true;
+}
+
+bool CardDocument::Finish() {
+  if (two_sided_ && pages_ % 2 == 1) {
+    // A two-sided card whose document ends on a front gets a blank back.
+    if (!dc_->StartPage() || !dc_->EndPage())
+      return Fail("cannot print the back: " + LastErrorText());
+  }
+  if (!dc_->EndDoc()) return Fail("cannot finish the job: " + LastErrorText());
+  const DWORD spooled = dc_->job_id();
+  dc_.reset();
+  platform::log::Info(platform::ToUtf8(printer_), spooled,
+                      "spooled for IPP job " + std::to_string(papplJobGetID(job_)));
+
+  HANDLE handle = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  if (!OpenPrinterW(printer_.c_str(), &handle, &access))
+    return Fail("cannot follow the spooled job: " + LastErrorText());
+  pappl_printer_t* printer = papplJobGetPrinter(job_);
+  bool cancel_sent = false;
+  for (;;) {
+    const SpooledJob now = FindSpooledJob(handle, spooled);
+    if (!now.present) break;
+    if (papplJobIsCanceled(job_) && !cancel_sent) {
+      SetJobW(handle, spooled, 0, nullptr, JOB_CONTROL_DELETE);
+      cancel_sent = true;
+    }
+    ShowPrinterError(printer, handle, job_);
+    Sleep(kFollowMs);
+  }
+  ShowPrinterError(printer, handle, job_);
+  ClosePrinter(handle);
+  if (cancel_sent) return false;
+  papplJobSetMessage(job_, "The card is printed.");
+  papplJobSetImpressionsCompleted(job_, papplJobGetImpressions(job_));
+  return true;
+}
+
+}  // namespace printerapp

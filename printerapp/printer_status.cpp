@@ -1,0 +1,137 @@
+#include "printerapp/printer_status.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/errortext/error_texts.h"
+#include "common/protocol/ribbons.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/spooler/spooler.h"
+
+namespace printerapp {
+namespace {
+
+constexpr int kNoError = 1;
+
+// The code of the stored "PrinterError", kNoError when none is stored.
+int StoredError(HANDLE printer) {
+  const std::string text = StoredText(printer, "PrinterError");
+  char* end = nullptr;
+  const long code = std::strtol(text.c_str(), &end, 10);
+  return text.empty() || end == text.c_str() ? kNoError : static_cast<int>(code);
+}
+
+std::string RibbonName(const std::string& type_text) {
+  const int code = std::atoi(type_text.c_str());
+  for (const auto& ribbon : common::ribbons::kRibbons) {
+    if (ribbon.printerCode == code && !type_text.empty()) return std::string(ribbon.name);
+  }
+  return "Ribbon";
+}
+
+void SetSupplies(pappl_printer_t* printer, HANDLE handle) {
+  const std::string info = StoredText(handle, "RibbonInfo");
+  pappl_supply_t supply{};
+  supply.color = PAPPL_SUPPLY_COLOR_BLACK;
+  supply.is_consumed = true;
+  supply.type = PAPPL_SUPPLY_TYPE_RIBBON_WAX;
+  const std::string percent = Field(info, "PercentRemaining");
+  char* end = nullptr;
+  const long level = std::strtol(percent.c_str(), &end, 10);
+  supply.level = percent.empty() || *end != '\0' || level < 0 || level > 100 ? -1 : int(level);
+  std::strncpy(supply.description, RibbonName(Field(info, "Type")).c_str(),
+               sizeof supply.description - 1);
+  papplPrinterSetSupplies(printer, 1, &supply);
+}
+
+// The spooler's card count beside PAPPL's own impressions counter: PAPPL
+// only adds, so the difference is added.
+void SetCardCount(pappl_printer_t* printer, HANDLE handle) {
+  const std::string text = StoredText(handle, "CardCount");
+  char* end = nullptr;
+  const long count = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || count < 0) return;
+  const int known = papplPrinterGetImpressionsCompleted(printer);
+  if (count > known) papplPrinterSetImpressionsCompleted(printer, static_cast<int>(count - known));
+}
+
+}  // namespace
+
+std::string StoredText(HANDLE printer, const char* name) {
+  DWORD type = 0, needed = 0;
+  std::vector<BYTE> data(512);
+  if (GetPrinterDataA(printer, name, &type, data.data(), static_cast<DWORD>(data.size()),
+                      &needed) != ERROR_SUCCESS)
+    return {};
+  data.resize(std::min<std::size_t>(needed, data.size()));
+  std::size_t n = 0;
+  while (n < data.size() && data[n] != 0) ++n;
+  return std::string(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+std::string Field(const std::string& fields, const std::string& name) {
+  std::size_t at = 0;
+  while (at < fields.size()) {
+    std::size_t end = fields.find(';', at);
+    if (end == std::string::npos) end = fields.size();
+    const std::string part = fields.substr(at, end - at);
+    if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 &&
+        part[name.size()] == '=')
+      return part.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return {};
+}
+
+pappl_preason_t ReasonsForError(int code) {
+  if (code == kNoError) return PAPPL_PREASON_NONE;
+  switch (common::errortext::GroupForCode(code)) {
+    case 1: return PAPPL_PREASON_COVER_OPEN;
+    case 10: return PAPPL_PREASON_MEDIA_EMPTY;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 30: return PAPPL_PREASON_MEDIA_JAM;
+    case 42: return PAPPL_PREASON_MARKER_SUPPLY_EMPTY;
+    default: return PAPPL_PREASON_OTHER;
+  }
+}
+
+void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job) {
+  const int code = StoredError(handle);
+  const pappl_preason_t reasons = ReasonsForError(code);
+  constexpr pappl_preason_t kOurs = PAPPL_PREASON_OTHER | PAPPL_PREASON_COVER_OPEN |
+                                    PAPPL_PREASON_MEDIA_EMPTY | PAPPL_PREASON_MEDIA_JAM |
+                                    PAPPL_PREASON_MARKER_SUPPLY_EMPTY;
+  papplPrinterSetReasons(printer, reasons, kOurs & ~reasons);
+  if (job == nullptr) return;
+  if (code == kNoError) {
+    papplJobSetMessage(job, "Printing.");
+  } else {
+    const auto text = common::errortext::Lookup(code);
+    const std::string title = text.title.empty() ? "Printer error" : std::string(text.title);
+    papplJobSetMessage(job, "%s (printer error %d); the card waits.", title.c_str(), code);
+  }
+}
+
+bool UpdatePrinterStatus(pappl_printer_t* printer) {
+  HANDLE handle = nullptr;
+  const std::u16string name = platform::ToWide(papplPrinterGetName(printer));
+  if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
+    papplPrinterSetReasons(printer, PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
+    return false;
+  }
+  papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
+  ShowPrinterError(printer, handle, nullptr);
+  SetSupplies(printer, handle);
+  SetCardCount(printer, handle);
+  ClosePrinter(handle);
+  return true;
+}
+
+}  // namespace printerapp

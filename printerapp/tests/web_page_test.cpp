@@ -1,0 +1,150 @@
+// The card status page in a real browser: headless Chromium loads it while
+// the device model reports an error and shows the error's texts from the
+// status monitor's table and the ribbon level; a screenshot is kept.
+#include <cups/cups.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/errortext/error_texts.h"
+#include "common/errortext/remedies.h"
+#include "printerapp/tests/app_fixture.h"
+
+namespace printerapp {
+namespace {
+
+constexpr char kChromium[] = "/usr/bin/chromium";
+
+class WebPageTest : public PrinterAppTest {
+ protected:
+  // A page fetched (GET, or POST of a form body) over HTTP; the body.
+  std::string Fetch(const std::string& path, const std::string& form = {}) {
+    http_t* http = httpConnect2("localhost", port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
+                                1, 30000, nullptr);
+    if (!http) return {};
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_HOST, ("localhost:" + std::to_string(port())).c_str());
+    bool sent = false;
+    if (form.empty()) {
+      sent = httpGet(http, path.c_str()) == 0;
+    } else {
+      httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/x-www-form-urlencoded");
+      httpSetLength(http, form.size());
+      sent = httpPost(http, path.c_str()) == 0 &&
+             httpWrite2(http, form.data(), form.size()) == static_cast<ssize_t>(form.size());
+    }
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (sent && (status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    std::string body;
+    char buffer[8192];
+    for (ssize_t n; status == HTTP_STATUS_OK && (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
+      body.append(buffer, static_cast<std::size_t>(n));
+    httpClose(http);
+    return body;
+  }
+
+  // Chromium's answer for the page: the document as it rendered (--dump-dom)
+  // or a screenshot file.
+  std::string Browse(const std::string& page, const std::vector<std::string>& what) {
+    std::vector<std::string> args = {
+        "--headless",        "--no-sandbox",           "--disable-gpu",
+        "--hide-scrollbars", "--window-size=1000,700", "--user-data-dir=" + Path("chromium")};
+    args.insert(args.end(), what.begin(), what.end());
+    args.push_back("http://localhost:" + std::to_string(port()) + page);
+    e2e::ChildProcess browser(kChromium, args, Path("chromium.out"));
+    EXPECT_EQ(browser.Wait(120000), 0) << browser.Log();
+    return browser.Log();
+  }
+};
+
+TEST_F(WebPageTest, StatusPageShowsThePrintersErrorAndTheRibbon) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is missing";
+  // The model's error 21 is the printer's error 41, shown with its texts.
+  ASSERT_TRUE(sim_->Set("error=21"));
+  ASSERT_TRUE(
+      Ipptool("error-state.test",
+              {{"filetype", "image/png"}, {"reason", "other"}, {"title", "Wrong Ribbon Installed"}},
+              std::string(PRINT_TESTDATA) + "/red_blue.png"));
+  const auto text = common::errortext::Lookup(41);
+  const std::string dom = Browse("/Orvane/card", {"--dump-dom"});
+  EXPECT_NE(dom.find(std::string(text.title)), std::string::npos) << dom;
+  EXPECT_NE(dom.find(std::string(text.description)), std::string::npos) << dom;
+  const auto remedy = common::errortext::Remedy(text.group);
+  ASSERT_TRUE(remedy);
+  std::string escaped_remedy;  // as the page writes it
+  for (char c : *remedy)
+    escaped_remedy += c == '&' ? "&amp;" : c == '"' ? "&quot;" : std::string(1, c);
+  EXPECT_NE(dom.find(escaped_remedy.substr(0, 40)), std::string::npos) << *remedy << "\n" << dom;
+  EXPECT_NE(dom.find("Printer error 41."), std::string::npos) << dom;
+  EXPECT_NE(dom.find("Remaining: 100%"), std::string::npos) << dom;
+
+  const std::string shot = testing_support::BuildDir() + "/screenshots/printerapp-status.png";
+  std::filesystem::create_directories(testing_support::BuildDir() + "/screenshots");
+  Browse("/Orvane/card", {"--screenshot=" + shot});
+  EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+  ASSERT_TRUE(sim_->Set("clear"));
+  EXPECT_TRUE(Ipptool("error-cleared.test"));
+}
+
+// The form's session token as the page gives it.
+std::string SessionToken(const std::string& page) {
+  const std::string marker = "name=\"session\" value=\"";
+  const std::size_t at = page.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + marker.size();
+  return page.substr(start, page.find('"', start) - start);
+}
+
+TEST_F(WebPageTest, CleanPrinterQueuesTheCleaningOnlyWithTheFormsToken) {
+  const std::string page = Fetch("/Orvane/clean");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  const auto cleanings = [this] { return sim_->State().value("cleanings", -1); };
+  ASSERT_EQ(cleanings(), 0);
+  for (const std::string& forged : {std::string(), std::string("session=0123456789abcdef")}) {
+    EXPECT_NE(Fetch("/Orvane/clean", forged.empty() ? "x=1" : forged).find("Invalid form data."),
+              std::string::npos)
+        << forged;
+  }
+  EXPECT_NE(Fetch("/Orvane/clean", "session=" + token).find("Cleaning queued"), std::string::npos);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return cleanings() == 1; }, 60000))
+      << "the model ran " << cleanings() << " cleanings";
+}
+
+// The value the calibration page shows for setting row 3 (Print Left of
+// Form, -17 to 17 on the device model).
+std::string LeftOfForm(const std::string& page) {
+  const std::string marker = "name=\"s3\" min=\"-17\" max=\"17\" value=\"";
+  const std::size_t at = page.find(marker);
+  if (at == std::string::npos) return "(not shown)";
+  const std::size_t start = at + marker.size();
+  return page.substr(start, page.find('"', start) - start);
+}
+
+TEST_F(WebPageTest, CalibrationChecksRangesOnTheServerAndConfirmsTheDefaults) {
+  const std::string page = Fetch("/Orvane/calibration");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  ASSERT_EQ(LeftOfForm(page), "0") << page;
+  struct Case {
+    std::string form, says, then;
+  };
+  const Case cases[] = {
+      {"action=save&s3=18", "Nothing changed: Print Left of Form", "0"},
+      {"action=save&s3=5x", "Nothing changed: Print Left of Form", "0"},
+      {"action=save&s3=-5", "The settings are saved in the printer.", "-5"},
+      {"action=restore", "Nothing changed: tick the box", "-5"},
+      {"action=restore&confirm=yes", "The settings are saved in the printer.", "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Fetch("/Orvane/calibration", "session=" + token + "&" + c.form);
+    EXPECT_NE(answer.find(c.says), std::string::npos) << c.form << "\n" << answer;
+    EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), c.then) << c.form;
+  }
+  EXPECT_NE(Fetch("/Orvane/calibration", "action=save&s3=1").find("Invalid form data."),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace printerapp
