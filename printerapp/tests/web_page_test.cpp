@@ -1,14 +1,18 @@
 // The card status page in a real browser: headless Chromium loads it while
 // the device model reports an error and shows the error's texts from the
-// status monitor's table and the ribbon level; a screenshot is kept.
+// status monitor's table and the ribbon level; a screenshot is kept. Through
+// chromedriver the browser also presses Clean printer and Save.
 #include <cups/cups.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
 #include "printerapp/tests/app_fixture.h"
+#include "printerapp/tests/http_exchange.h"
+#include "printerapp/tests/webdriver.h"
 
 namespace printerapp {
 namespace {
@@ -17,31 +21,12 @@ constexpr char kChromium[] = "/usr/bin/chromium";
 
 class WebPageTest : public PrinterAppTest {
  protected:
-  // A page fetched (GET, or POST of a form body) over HTTP; the body.
+  // A page fetched (GET, or POST of a form body) over HTTP; the body when
+  // the answer is 200 OK.
   std::string Fetch(const std::string& path, const std::string& form = {}) {
-    http_t* http = httpConnect2("localhost", port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
-                                1, 30000, nullptr);
-    if (!http) return {};
-    httpClearFields(http);
-    httpSetField(http, HTTP_FIELD_HOST, ("localhost:" + std::to_string(port())).c_str());
-    bool sent = false;
-    if (form.empty()) {
-      sent = httpGet(http, path.c_str()) == 0;
-    } else {
-      httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/x-www-form-urlencoded");
-      httpSetLength(http, form.size());
-      sent = httpPost(http, path.c_str()) == 0 &&
-             httpWrite2(http, form.data(), form.size()) == static_cast<ssize_t>(form.size());
-    }
-    http_status_t status = HTTP_STATUS_CONTINUE;
-    while (sent && (status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-    }
-    std::string body;
-    char buffer[8192];
-    for (ssize_t n; status == HTTP_STATUS_OK && (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
-      body.append(buffer, static_cast<std::size_t>(n));
-    httpClose(http);
-    return body;
+    const HttpAnswer answer =
+        HttpExchange(port(), form.empty() ? HTTP_STATE_GET : HTTP_STATE_POST, path, form);
+    return answer.status == HTTP_STATUS_OK ? answer.body : std::string();
   }
 
   // Chromium's answer for the page: the document as it rendered (--dump-dom)
@@ -144,6 +129,60 @@ TEST_F(WebPageTest, CalibrationChecksRangesOnTheServerAndConfirmsTheDefaults) {
   }
   EXPECT_NE(Fetch("/Orvane/calibration", "action=save&s3=1").find("Invalid form data."),
             std::string::npos);
+}
+
+// The model's current value of a calibration setting; nothing when it has
+// no setting of that name.
+std::optional<int> ModelSetting(e2e::SimProcess& sim, const std::string& name) {
+  const nlohmann::json state = sim.State();
+  if (!state.contains("calibration")) return std::nullopt;
+  for (const auto& setting : state["calibration"])
+    if (setting.value("name", "") == name) return setting.value("current", 0);
+  return std::nullopt;
+}
+
+// The screenshots the README shows are kept with the build's output.
+std::string ScreenshotPath(const std::string& name) {
+  std::filesystem::create_directories(testing_support::BuildDir() + "/screenshots");
+  return testing_support::BuildDir() + "/screenshots/" + name;
+}
+
+// Chromium, driven through chromedriver, presses the buttons as a user
+// would: the forms go with the token PAPPL put in them.
+TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
+  if (!std::filesystem::exists(kChromium) || !std::filesystem::exists("/usr/bin/chromedriver"))
+    GTEST_SKIP() << "chromium or chromedriver is missing";
+  WebDriver browser(kChromium, Path("chromedriver.log"));
+  ASSERT_TRUE(browser.ok()) << browser.last_error();
+  const std::string site = "http://localhost:" + std::to_string(port());
+
+  ASSERT_EQ(sim_->State().value("cleanings", -1), 0);
+  ASSERT_TRUE(browser.Open(site + "/Orvane/clean")) << browser.last_error();
+  ASSERT_TRUE(browser.Click("#orvane-clean")) << browser.last_error();
+  EXPECT_NE(browser.Text().find("Cleaning queued: it runs after the jobs already queued."),
+            std::string::npos)
+      << browser.Text();
+  EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-clean.png")));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return sim_->State().value("cleanings", -1) == 1; }, 60000))
+      << "the model ran " << sim_->State().value("cleanings", -1) << " cleanings";
+
+  ASSERT_EQ(ModelSetting(*sim_, "Print Left of Form"), 0) << sim_->State().dump();
+  // The settings are read from the printer once the cleaning job has let go
+  // of the port; until then the page says they cannot be read now.
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        return browser.Open(site + "/Orvane/calibration") &&
+               browser.Text().find("cannot be read now") == std::string::npos;
+      },
+      60000))
+      << browser.last_error() << browser.Text();
+  ASSERT_TRUE(browser.Type("input[name=s3]", "-5")) << browser.last_error() << browser.Text();
+  ASSERT_TRUE(browser.Click("#orvane-save")) << browser.last_error();
+  EXPECT_NE(browser.Text().find("The settings are saved in the printer."), std::string::npos)
+      << browser.Text();
+  EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-calibration.png")));
+  EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), -5);
+  EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), "-5");
 }
 
 }  // namespace
