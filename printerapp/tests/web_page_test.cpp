@@ -10,9 +10,11 @@
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
+#include "printerapp/stored_ribbon.h"
 #include "printerapp/tests/app_fixture.h"
 #include "printerapp/tests/http_exchange.h"
 #include "printerapp/tests/webdriver.h"
+#include "profile/ribbon/ribbon_types.h"
 
 namespace printerapp {
 namespace {
@@ -183,6 +185,41 @@ TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
   EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-calibration.png")));
   EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), -5);
   EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), "-5");
+}
+
+// The Ribbon page chooses one of the six ribbons or asks the printer, and
+// stores the ribbon as the printer's default; values outside the list and
+// forms without the page's token change nothing.
+TEST_F(WebPageTest, RibbonPageChoosesOrDetectsAndStoresTheRibbon) {
+  const std::string page = Fetch("/Orvane/ribbon");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  ASSERT_EQ(StoredRibbon("Orvane"), 4);  // KO, as the fixture stored it
+  EXPECT_NE(page.find("Ribbon: " + ribbon::ListText(4)), std::string::npos) << page;
+  // The model reports the ribbon at list position 2 when asked.
+  const auto reported = ribbon::PrinterNumber(ribbon::kFirstCode + 2);
+  ASSERT_TRUE(reported);
+  ASSERT_TRUE(sim_->Set("ribbon-type=" + std::to_string(*reported)));
+  struct Case {
+    std::string form, says;
+    int then;
+  };
+  const Case cases[] = {
+      {"session=" + token + "&action=choose&ribbon=6", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose&ribbon=-1", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose&ribbon=1x", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose", "Nothing changed: choose one", 4},
+      {"action=choose&ribbon=1", "Invalid form data.", 4},
+      {"session=" + token + "&action=choose&ribbon=1", "Ribbon set to " + ribbon::ListText(1), 1},
+      {"session=0123456789abcdef&action=detect", "Invalid form data.", 1},
+      {"session=" + token + "&action=detect", "Ribbon detected: " + ribbon::ListText(2), 2},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Fetch("/Orvane/ribbon", c.form);
+    EXPECT_NE(answer.find(c.says), std::string::npos) << c.form << "\n" << answer;
+    EXPECT_EQ(StoredRibbon("Orvane"), c.then) << c.form;
+  }
+  EXPECT_NE(Fetch("/Orvane/ribbon").find("Ribbon: " + ribbon::ListText(2)), std::string::npos);
 }
 
 }  // namespace
