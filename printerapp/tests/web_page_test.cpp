@@ -10,6 +10,7 @@
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
+#include "install/order_url.h"
 #include "printerapp/stored_ribbon.h"
 #include "printerapp/tests/app_fixture.h"
 #include "printerapp/tests/http_exchange.h"
@@ -220,6 +221,25 @@ TEST_F(WebPageTest, RibbonPageChoosesOrDetectsAndStoresTheRibbon) {
     EXPECT_EQ(StoredRibbon("Orvane"), c.then) << c.form;
   }
   EXPECT_NE(Fetch("/Orvane/ribbon").find("Ribbon: " + ribbon::ListText(2)), std::string::npos);
+}
+
+// With an ordering address set up (`orvane install --order-url`) the status
+// page links to it with the ribbon's part number, as E-Order does; without
+// one there is no link.
+TEST_F(WebPageTest, StatusPageLinksToRibbonOrderingOnlyWhenAnAddressIsSet) {
+  const std::string before = Fetch("/Orvane/card");
+  ASSERT_NE(before.find("orvane-ribbon"), std::string::npos) << before;
+  EXPECT_EQ(before.find("orvane-order"), std::string::npos) << before;
+  std::string error;
+  ASSERT_TRUE(install::WriteOrderUrl("https://supplies.example/order?shop=1&part=", &error))
+      << error;
+  const std::string after = Fetch("/Orvane/card");
+  // The model's ribbons have part numbers TV-800017-NN; the page escapes
+  // the address's "&".
+  EXPECT_NE(after.find("<a id=\"orvane-order\" rel=\"noopener\" "
+                       "href=\"https://supplies.example/order?shop=1&amp;part=TV-800017-"),
+            std::string::npos)
+      << after;
 }
 
 }  // namespace
