@@ -3,13 +3,20 @@
 namespace printerapp {
 
 HttpAnswer HttpExchange(int port, http_state_t method, const std::string& path,
-                        const std::string& body, const char* content_type) {
+                        const std::string& body, const char* content_type,
+                        const std::string& user_password) {
   HttpAnswer answer;
   http_t* http = httpConnect2("localhost", port, nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1,
                               120000, nullptr);
   if (!http) return answer;
   httpClearFields(http);
   httpSetField(http, HTTP_FIELD_HOST, ("localhost:" + std::to_string(port)).c_str());
+  if (!user_password.empty()) {
+    char encoded[1024];
+    httpEncode64_2(encoded, sizeof encoded, user_password.data(),
+                   static_cast<int>(user_password.size()));
+    httpSetAuthString(http, "Basic", encoded);
+  }
   bool sent = false;
   if (method == HTTP_STATE_POST) {
     httpSetField(http, HTTP_FIELD_CONTENT_TYPE, content_type);

@@ -15,9 +15,11 @@ struct HttpAnswer {
 };
 
 // GET (empty body), POST or DELETE of path at localhost:port; a POST sends
-// body with the content type given.
+// body with the content type given. A login, when given, goes as HTTP Basic
+// authorization.
 HttpAnswer HttpExchange(int port, http_state_t method, const std::string& path,
                         const std::string& body = {},
-                        const char* content_type = "application/x-www-form-urlencoded");
+                        const char* content_type = "application/x-www-form-urlencoded",
+                        const std::string& user_password = {});
 
 }  // namespace printerapp

@@ -242,5 +242,31 @@ TEST_F(WebPageTest, StatusPageLinksToRibbonOrderingOnlyWhenAnAddressIsSet) {
       << after;
 }
 
+// With PAPPL's authentication on (a PAM service and an admin group) the
+// settings pages refuse requests without a login or with a wrong one, and
+// nothing is done.
+class AuthenticatedWebPageTest : public WebPageTest {
+ protected:
+  AuthenticatedWebPageTest() { app_options_ = {"auth-service=other", "admin-group=root"}; }
+};
+
+TEST_F(AuthenticatedWebPageTest, SettingsPagesRefuseWithoutAValidLogin) {
+  const char* const form = "action=choose&ribbon=1";
+  for (const char* page : {"/Orvane/clean", "/Orvane/ribbon", "/Orvane/calibration"}) {
+    for (const std::string login : {"", "orvane-nobody:wrong"}) {
+      for (const http_state_t method : {HTTP_STATE_GET, HTTP_STATE_POST}) {
+        const HttpAnswer answer =
+            HttpExchange(port(), method, page, method == HTTP_STATE_POST ? form : "",
+                         "application/x-www-form-urlencoded", login);
+        EXPECT_EQ(answer.status, HTTP_STATUS_UNAUTHORIZED)
+            << page << " " << login << " " << method << "\n"
+            << answer.body;
+      }
+    }
+  }
+  EXPECT_EQ(StoredRibbon("Orvane"), 4);
+  EXPECT_EQ(sim_->State().value("cleanings", -1), 0);
+}
+
 }  // namespace
 }  // namespace printerapp
