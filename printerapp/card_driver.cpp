@@ -3,14 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/cardjob/card_settings.h"
-#include "common/devmode/settings_layout.h"
 #include "common/protocol/ribbons.h"
-#include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "printerapp/card_media.h"
 #include "printerapp/card_printing.h"
 #include "printerapp/printer_status.h"
+#include "printerapp/stored_ribbon.h"
 
 namespace printerapp {
 namespace {
@@ -37,14 +34,7 @@ int StoredRibbon(const char* device_uri) {
   if (httpSeparateURI(HTTP_URI_CODING_ALL, device_uri, scheme, sizeof scheme, user, sizeof user,
                       host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
     return 0;
-  const std::u16string name = platform::ToWide(resource + 1);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return 0;
-  std::string error;
-  const auto settings = cardjob::BaseSettings(printer, name, &error);
-  ClosePrinter(printer);
-  const std::int32_t ribbon = settings ? settings->I32(devmode::off::kRibbonType) : 0;
-  return common::ribbons::FindRibbon(ribbon) ? ribbon : 0;
+  return printerapp::StoredRibbon(resource + 1).value_or(0);
 }
 
 // The ribbons as keywords, the default the printer's own; the tracks as text.

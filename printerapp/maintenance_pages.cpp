@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
+#include "printerapp/ribbon_page.h"
 #include "toolbox/cleaning.h"
 #include "toolbox/decimal_text.h"
 #include "toolbox/printer_settings.h"
@@ -32,33 +33,18 @@ std::string Clean(const std::string& name) {
 bool CleanPage(pappl_client_t* client, void* data) {
   auto* printer = static_cast<pappl_printer_t*>(data);
   if (!papplClientHTMLAuthorize(client)) return true;
-  std::string status;
-  if (papplClientGetMethod(client) == HTTP_STATE_POST) {
-    cups_option_t* form = nullptr;
-    const int count = papplClientGetForm(client, &form);
-    if (!papplClientIsValidForm(client, count, form))
-      status = "Invalid form data.";
-    else
-      status = Clean(papplPrinterGetName(printer));
-    cupsFreeOptions(count, form);
-  }
-  papplClientHTMLPrinterHeader(client, printer, "Clean printer", 0, nullptr, nullptr);
-  papplClientHTMLPuts(client, "<div class=\"row\"><div class=\"col-12\">\n");
-  if (!status.empty()) {
-    papplClientHTMLPuts(client, "<div class=\"banner\" id=\"orvane-status\">");
-    papplClientHTMLEscape(client, status.c_str(), 0);
-    papplClientHTMLPuts(client, "</div>\n");
-  }
+  const std::string status =
+      PostedForm(client, [&](int, cups_option_t*) { return Clean(papplPrinterGetName(printer)); });
+  PageStart(client, printer, "Clean printer", status);
   papplClientHTMLPuts(client,
                       "<p>Cleaning runs a cleaning card through the printer. The printer runs it "
                       "after the jobs already queued.</p>\n");
   char path[1024];
   papplPrinterGetPath(printer, "clean", path, sizeof path);
   papplClientHTMLStartForm(client, path, false);
-  papplClientHTMLPuts(client,
-                      "<input type=\"submit\" id=\"orvane-clean\" value=\"Clean printer\"></form>\n"
-                      "</div></div>\n");
-  papplClientHTMLPrinterFooter(client);
+  papplClientHTMLPuts(
+      client, "<input type=\"submit\" id=\"orvane-clean\" value=\"Clean printer\"></form>\n");
+  PageEnd(client);
   return true;
 }
 
@@ -145,28 +131,18 @@ bool CalibrationPage(pappl_client_t* client, void* data) {
   if (!settings.Load(table)) {
     status = "The printer's settings cannot be read now.";
   } else if (papplClientGetMethod(client) == HTTP_STATE_POST) {
-    cups_option_t* form = nullptr;
-    const int count = papplClientGetForm(client, &form);
-    status = papplClientIsValidForm(client, count, form)
-                 ? SaveCalibration(settings, table, count, form)
-                 : "Invalid form data.";
-    cupsFreeOptions(count, form);
+    status = PostedForm(client, [&](int count, cups_option_t* form) {
+      return SaveCalibration(settings, table, count, form);
+    });
     // What the printer holds now, as the page shows it (the rows point
     // into the settings object that loaded them).
     table = SettingsTable();
     reread = std::make_unique<CPrinterSettings>(name);
     reread->Load(table);
   }
-  papplClientHTMLPrinterHeader(client, printer, "Calibration", 0, nullptr, nullptr);
-  papplClientHTMLPuts(client, "<div class=\"row\"><div class=\"col-12\">\n");
-  if (!status.empty()) {
-    papplClientHTMLPuts(client, "<div class=\"banner\" id=\"orvane-status\">");
-    papplClientHTMLEscape(client, status.c_str(), 0);
-    papplClientHTMLPuts(client, "</div>\n");
-  }
+  PageStart(client, printer, "Calibration", status);
   if (table.RowCount() > 0) CalibrationForm(client, path, table);
-  papplClientHTMLPuts(client, "</div></div>\n");
-  papplClientHTMLPrinterFooter(client);
+  PageEnd(client);
   return true;
 }
 
@@ -176,9 +152,36 @@ struct Page {
   pappl_resource_cb_t callback;
 };
 constexpr Page kPages[] = {{"clean", "Clean printer", CleanPage},
+                           {"ribbon", "Ribbon", RibbonPage},
                            {"calibration", "Calibration", CalibrationPage}};
 
 }  // namespace
+
+std::string PostedForm(pappl_client_t* client,
+                       const std::function<std::string(int count, cups_option_t* form)>& act) {
+  if (papplClientGetMethod(client) != HTTP_STATE_POST) return {};
+  cups_option_t* form = nullptr;
+  const int count = papplClientGetForm(client, &form);
+  std::string status =
+      papplClientIsValidForm(client, count, form) ? act(count, form) : "Invalid form data.";
+  cupsFreeOptions(count, form);
+  return status;
+}
+
+void PageStart(pappl_client_t* client, pappl_printer_t* printer, const char* title,
+               const std::string& status) {
+  papplClientHTMLPrinterHeader(client, printer, title, 0, nullptr, nullptr);
+  papplClientHTMLPuts(client, "<div class=\"row\"><div class=\"col-12\">\n");
+  if (status.empty()) return;
+  papplClientHTMLPuts(client, "<div class=\"banner\" id=\"orvane-status\">");
+  papplClientHTMLEscape(client, status.c_str(), 0);
+  papplClientHTMLPuts(client, "</div>\n");
+}
+
+void PageEnd(pappl_client_t* client) {
+  papplClientHTMLPuts(client, "</div></div>\n");
+  papplClientHTMLPrinterFooter(client);
+}
 
 void AddMaintenancePages(pappl_printer_t* printer) {
   pappl_system_t* system = papplPrinterGetSystem(printer);

@@ -8,6 +8,7 @@
 #include "platform/spooler/spooler.h"
 #include "printerapp/maintenance_pages.h"
 #include "printerapp/printer_status.h"
+#include "toolbox/low_ribbon.h"
 
 namespace printerapp {
 namespace {
@@ -20,6 +21,20 @@ std::string PrinterPath(pappl_printer_t* printer, const char* page) {
 
 void Escaped(pappl_client_t* client, const std::string& text) {
   papplClientHTMLEscape(client, text.c_str(), 0);
+}
+
+// The supplies ordering link, built as the low-ribbon notice's E-Order
+// builds it: only with an ordering address set up and the ribbon's part
+// number known, and only to an http or https address.
+void OrderLink(pappl_client_t* client, const std::string& ribbon_info) {
+  const auto start = toolbox::ConfiguredOrderAddress();
+  std::string part_number;
+  if (!start || !toolbox::OemPartNumberIn(ribbon_info, &part_number)) return;
+  const auto address = toolbox::EOrderAddress(*start, part_number);
+  if (!address) return;
+  papplClientHTMLPuts(client, "<p><a id=\"orvane-order\" rel=\"noopener\" href=\"");
+  Escaped(client, *address);
+  papplClientHTMLPuts(client, "\">Order a new ribbon</a></p>\n");
 }
 
 // The card printer's own status: the printer's error with its title,
@@ -68,8 +83,9 @@ bool StatusPage(pappl_client_t* client, void* data) {
     Escaped(client, percent);
     papplClientHTMLPuts(client, "%");
   }
-  papplClientHTMLPuts(client,
-                      "</p>\n<h2 class=\"title\">Cards printed</h2>\n<p id=\"orvane-cards\">");
+  papplClientHTMLPuts(client, "</p>\n");
+  OrderLink(client, ribbon);
+  papplClientHTMLPuts(client, "<h2 class=\"title\">Cards printed</h2>\n<p id=\"orvane-cards\">");
   Escaped(client, cards.empty() ? "not known yet" : cards);
   papplClientHTMLPuts(client, "</p>\n</div></div>\n");
   papplClientHTMLPrinterFooter(client);

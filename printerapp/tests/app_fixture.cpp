@@ -60,10 +60,14 @@ void PrinterAppTest::SetUp() {
   ASSERT_EQ(set.Wait(30000), 0) << set.Log();
   port_ = FreeLoopbackPort();
   ASSERT_NE(port_, 0);
-  app_ = e2e::ChildProcess(
-      testing_support::BuildDir() + "/bin/orvane-printer-app",
-      {"server", "-o", "server-port=" + std::to_string(port_), "-o", "log-level=info"},
-      Path("app.out"));
+  std::vector<std::string> args = {"server", "-o", "server-port=" + std::to_string(port_), "-o",
+                                   "log-level=info"};
+  for (const std::string& option : app_options_) {
+    args.push_back("-o");
+    args.push_back(option);
+  }
+  app_ = e2e::ChildProcess(testing_support::BuildDir() + "/bin/orvane-printer-app", args,
+                           Path("app.out"));
   ASSERT_TRUE(e2e::WaitUntil([this] { return Answers(port_); }, 20000)) << app_.Log();
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/child_process.h"
 #include "e2e/sim_process.h"
@@ -31,6 +32,9 @@ class PrinterAppTest : public ::testing::Test {
                const std::string& document = "");
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
   int port() const { return port_; }
+
+  // More -o options for the application's server, set before SetUp.
+  std::vector<std::string> app_options_;
 
   testing_support::TempHome home_;
   std::unique_ptr<e2e::SimProcess> sim_;

@@ -1,14 +1,21 @@
 // The card status page in a real browser: headless Chromium loads it while
 // the device model reports an error and shows the error's texts from the
-// status monitor's table and the ribbon level; a screenshot is kept.
+// status monitor's table and the ribbon level; a screenshot is kept. Through
+// chromedriver the browser also presses Clean printer and Save.
 #include <cups/cups.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
+#include "install/order_url.h"
+#include "printerapp/stored_ribbon.h"
 #include "printerapp/tests/app_fixture.h"
+#include "printerapp/tests/http_exchange.h"
+#include "printerapp/tests/webdriver.h"
+#include "profile/ribbon/ribbon_types.h"
 
 namespace printerapp {
 namespace {
@@ -17,31 +24,12 @@ constexpr char kChromium[] = "/usr/bin/chromium";
 
 class WebPageTest : public PrinterAppTest {
  protected:
-  // A page fetched (GET, or POST of a form body) over HTTP; the body.
+  // A page fetched (GET, or POST of a form body) over HTTP; the body when
+  // the answer is 200 OK.
   std::string Fetch(const std::string& path, const std::string& form = {}) {
-    http_t* http = httpConnect2("localhost", port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
-                                1, 30000, nullptr);
-    if (!http) return {};
-    httpClearFields(http);
-    httpSetField(http, HTTP_FIELD_HOST, ("localhost:" + std::to_string(port())).c_str());
-    bool sent = false;
-    if (form.empty()) {
-      sent = httpGet(http, path.c_str()) == 0;
-    } else {
-      httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/x-www-form-urlencoded");
-      httpSetLength(http, form.size());
-      sent = httpPost(http, path.c_str()) == 0 &&
-             httpWrite2(http, form.data(), form.size()) == static_cast<ssize_t>(form.size());
-    }
-    http_status_t status = HTTP_STATUS_CONTINUE;
-    while (sent && (status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-    }
-    std::string body;
-    char buffer[8192];
-    for (ssize_t n; status == HTTP_STATUS_OK && (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
-      body.append(buffer, static_cast<std::size_t>(n));
-    httpClose(http);
-    return body;
+    const HttpAnswer answer =
+        HttpExchange(port(), form.empty() ? HTTP_STATE_GET : HTTP_STATE_POST, path, form);
+    return answer.status == HTTP_STATUS_OK ? answer.body : std::string();
   }
 
   // Chromium's answer for the page: the document as it rendered (--dump-dom)
@@ -144,6 +132,140 @@ TEST_F(WebPageTest, CalibrationChecksRangesOnTheServerAndConfirmsTheDefaults) {
   }
   EXPECT_NE(Fetch("/Orvane/calibration", "action=save&s3=1").find("Invalid form data."),
             std::string::npos);
+}
+
+// The model's current value of a calibration setting; nothing when it has
+// no setting of that name.
+std::optional<int> ModelSetting(e2e::SimProcess& sim, const std::string& name) {
+  const nlohmann::json state = sim.State();
+  if (!state.contains("calibration")) return std::nullopt;
+  for (const auto& setting : state["calibration"])
+    if (setting.value("name", "") == name) return setting.value("current", 0);
+  return std::nullopt;
+}
+
+// The screenshots the README shows are kept with the build's output.
+std::string ScreenshotPath(const std::string& name) {
+  std::filesystem::create_directories(testing_support::BuildDir() + "/screenshots");
+  return testing_support::BuildDir() + "/screenshots/" + name;
+}
+
+// Chromium, driven through chromedriver, presses the buttons as a user
+// would: the forms go with the token PAPPL put in them.
+TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
+  if (!std::filesystem::exists(kChromium) || !std::filesystem::exists("/usr/bin/chromedriver"))
+    GTEST_SKIP() << "chromium or chromedriver is missing";
+  WebDriver browser(kChromium, Path("chromedriver.log"));
+  ASSERT_TRUE(browser.ok()) << browser.last_error();
+  const std::string site = "http://localhost:" + std::to_string(port());
+
+  ASSERT_EQ(sim_->State().value("cleanings", -1), 0);
+  ASSERT_TRUE(browser.Open(site + "/Orvane/clean")) << browser.last_error();
+  ASSERT_TRUE(browser.Click("#orvane-clean")) << browser.last_error();
+  EXPECT_NE(browser.Text().find("Cleaning queued: it runs after the jobs already queued."),
+            std::string::npos)
+      << browser.Text();
+  EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-clean.png")));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return sim_->State().value("cleanings", -1) == 1; }, 60000))
+      << "the model ran " << sim_->State().value("cleanings", -1) << " cleanings";
+
+  ASSERT_EQ(ModelSetting(*sim_, "Print Left of Form"), 0) << sim_->State().dump();
+  // The settings are read from the printer once the cleaning job has let go
+  // of the port; until then the page says they cannot be read now.
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        return browser.Open(site + "/Orvane/calibration") &&
+               browser.Text().find("cannot be read now") == std::string::npos;
+      },
+      60000))
+      << browser.last_error() << browser.Text();
+  ASSERT_TRUE(browser.Type("input[name=s3]", "-5")) << browser.last_error() << browser.Text();
+  ASSERT_TRUE(browser.Click("#orvane-save")) << browser.last_error();
+  EXPECT_NE(browser.Text().find("The settings are saved in the printer."), std::string::npos)
+      << browser.Text();
+  EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-calibration.png")));
+  EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), -5);
+  EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), "-5");
+}
+
+// The Ribbon page chooses one of the six ribbons or asks the printer, and
+// stores the ribbon as the printer's default; values outside the list and
+// forms without the page's token change nothing.
+TEST_F(WebPageTest, RibbonPageChoosesOrDetectsAndStoresTheRibbon) {
+  const std::string page = Fetch("/Orvane/ribbon");
+  const std::string token = SessionToken(page);
+  ASSERT_FALSE(token.empty()) << page;
+  ASSERT_EQ(StoredRibbon("Orvane"), 4);  // KO, as the fixture stored it
+  EXPECT_NE(page.find("Ribbon: " + ribbon::ListText(4)), std::string::npos) << page;
+  // The model reports the ribbon at list position 2 when asked.
+  const auto reported = ribbon::PrinterNumber(ribbon::kFirstCode + 2);
+  ASSERT_TRUE(reported);
+  ASSERT_TRUE(sim_->Set("ribbon-type=" + std::to_string(*reported)));
+  struct Case {
+    std::string form, says;
+    int then;
+  };
+  const Case cases[] = {
+      {"session=" + token + "&action=choose&ribbon=6", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose&ribbon=-1", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose&ribbon=1x", "Nothing changed: choose one", 4},
+      {"session=" + token + "&action=choose", "Nothing changed: choose one", 4},
+      {"action=choose&ribbon=1", "Invalid form data.", 4},
+      {"session=" + token + "&action=choose&ribbon=1", "Ribbon set to " + ribbon::ListText(1), 1},
+      {"session=0123456789abcdef&action=detect", "Invalid form data.", 1},
+      {"session=" + token + "&action=detect", "Ribbon detected: " + ribbon::ListText(2), 2},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Fetch("/Orvane/ribbon", c.form);
+    EXPECT_NE(answer.find(c.says), std::string::npos) << c.form << "\n" << answer;
+    EXPECT_EQ(StoredRibbon("Orvane"), c.then) << c.form;
+  }
+  EXPECT_NE(Fetch("/Orvane/ribbon").find("Ribbon: " + ribbon::ListText(2)), std::string::npos);
+}
+
+// With an ordering address set up (`orvane install --order-url`) the status
+// page links to it with the ribbon's part number, as E-Order does; without
+// one there is no link.
+TEST_F(WebPageTest, StatusPageLinksToRibbonOrderingOnlyWhenAnAddressIsSet) {
+  const std::string before = Fetch("/Orvane/card");
+  ASSERT_NE(before.find("orvane-ribbon"), std::string::npos) << before;
+  EXPECT_EQ(before.find("orvane-order"), std::string::npos) << before;
+  std::string error;
+  ASSERT_TRUE(install::WriteOrderUrl("https://supplies.example/order?shop=1&part=", &error))
+      << error;
+  const std::string after = Fetch("/Orvane/card");
+  // The model's ribbons have part numbers TV-800017-NN; the page escapes
+  // the address's "&".
+  EXPECT_NE(after.find("<a id=\"orvane-order\" rel=\"noopener\" "
+                       "href=\"https://supplies.example/order?shop=1&amp;part=TV-800017-"),
+            std::string::npos)
+      << after;
+}
+
+// With PAPPL's authentication on (a PAM service and an admin group) the
+// settings pages refuse requests without a login or with a wrong one, and
+// nothing is done.
+class AuthenticatedWebPageTest : public WebPageTest {
+ protected:
+  AuthenticatedWebPageTest() { app_options_ = {"auth-service=other", "admin-group=root"}; }
+};
+
+TEST_F(AuthenticatedWebPageTest, SettingsPagesRefuseWithoutAValidLogin) {
+  const char* const form = "action=choose&ribbon=1";
+  for (const char* page : {"/Orvane/clean", "/Orvane/ribbon", "/Orvane/calibration"}) {
+    for (const std::string login : {"", "orvane-nobody:wrong"}) {
+      for (const http_state_t method : {HTTP_STATE_GET, HTTP_STATE_POST}) {
+        const HttpAnswer answer =
+            HttpExchange(port(), method, page, method == HTTP_STATE_POST ? form : "",
+                         "application/x-www-form-urlencoded", login);
+        EXPECT_EQ(answer.status, HTTP_STATUS_UNAUTHORIZED)
+            << page << " " << login << " " << method << "\n"
+            << answer.body;
+      }
+    }
+  }
+  EXPECT_EQ(StoredRibbon("Orvane"), 4);
+  EXPECT_EQ(sim_->State().value("cleanings", -1), 0);
 }
 
 }  // namespace
