@@ -125,9 +125,11 @@ std::unique_ptr<CardDocument> CardDocument::Start(pappl_job_t* job, pappl_pr_opt
   ClosePrinter(handle);
   if (!settings) return doc->Fail(error), nullptr;
   std::vector<std::string> problems;
-  if (cardjob::ApplySettings(texts, doc->printer_, *settings, &problems) != cardjob::Applied::kAll)
+  devmode::SettingsRecord merged(devmode::Form::Wide);  // as the driver takes them
+  if (cardjob::ApplySettings(texts, doc->printer_, *settings, &problems, &merged) !=
+      cardjob::Applied::kAll)
     return doc->Fail(problems.empty() ? "the settings were refused" : problems.front()), nullptr;
-  if (std::string why = TrackProblem(doc->tracks_, *settings); !why.empty())
+  if (std::string why = TrackProblem(doc->tracks_, merged); !why.empty())
     return doc->Fail(why), nullptr;
 
   doc->dc_ = platform::gdi::PrinterDC::Create(

@@ -27,6 +27,9 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
       {{"ribbonType=99"}, Applied::kRefused, 1},
       {{"ribbonType=99", "dmCopies=0"}, Applied::kRefused, 2},
       {{"noSuchField=1"}, Applied::kUnreadable, 1},
+      // Only the last value given for a field is the one asked for.
+      {{"ribbonType=99", "ribbonType=4"}, Applied::kAll, 0},
+      {{"ribbonType=4", "ribbonType=99"}, Applied::kRefused, 1},
   };
   for (const Case& c : cases) {
     devmode::SettingsRecord record(devmode::Form::Wide);
