@@ -8,14 +8,10 @@
 namespace cli {
 
 std::vector<devmode::FieldAssignment> ParseAssignments(const std::vector<std::string>& texts) {
-  std::vector<devmode::FieldAssignment> assignments;
-  for (const std::string& text : texts) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) Fail(error, 2);
-    assignments.push_back(std::move(*a));
-  }
-  return assignments;
+  std::string error;
+  auto assignments = cardjob::ParseAssignments(texts, &error);
+  if (!assignments) Fail(error, 2);
+  return std::move(*assignments);
 }
 
 bool ReportRefused(const std::vector<std::string>& texts,

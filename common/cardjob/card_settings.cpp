@@ -78,6 +78,17 @@ std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u
   return record;
 }
 
+std::optional<std::vector<devmode::FieldAssignment>> ParseAssignments(
+    const std::vector<std::string>& texts, std::string* error) {
+  std::vector<devmode::FieldAssignment> assignments;
+  for (const std::string& text : texts) {
+    auto a = devmode::ParseAssignment(text, error);
+    if (!a) return std::nullopt;
+    assignments.push_back(std::move(*a));
+  }
+  return assignments;
+}
+
 std::vector<std::string> Refused(const std::vector<std::string>& texts,
                                  const std::vector<devmode::FieldAssignment>& assignments,
                                  const devmode::SettingsRecord& merged) {
@@ -95,17 +106,13 @@ std::vector<std::string> Refused(const std::vector<std::string>& texts,
 Applied ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
                       devmode::SettingsRecord& record, std::vector<std::string>* problems,
                       devmode::SettingsRecord* merged) {
-  std::vector<devmode::FieldAssignment> assignments;
-  for (const std::string& text : texts) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) {
-      problems->push_back(error);
-      return Applied::kUnreadable;
-    }
-    devmode::ApplyAssignment(record, *a);
-    assignments.push_back(std::move(*a));
+  std::string error;
+  const auto assignments = ParseAssignments(texts, &error);
+  if (!assignments) {
+    problems->push_back(error);
+    return Applied::kUnreadable;
   }
+  for (const auto& a : *assignments) devmode::ApplyAssignment(record, a);
   devmode::SettingsRecord result(devmode::Form::Wide);
   if (!devmode::BuildDefaultSettings(kNoResolve, result, name) ||
       !devmode::MergeSettings(kNoResolve, result, record.bytes())) {
@@ -113,7 +120,7 @@ Applied ApplySettings(const std::vector<std::string>& texts, const std::u16strin
     return Applied::kUnmerged;
   }
   if (merged) *merged = result;
-  const std::vector<std::string> refused = Refused(texts, assignments, result);
+  const std::vector<std::string> refused = Refused(texts, *assignments, result);
   problems->insert(problems->end(), refused.begin(), refused.end());
   return refused.empty() ? Applied::kAll : Applied::kRefused;
 }

@@ -36,6 +36,11 @@ std::vector<std::string> CardAssignments(int index);
 std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u16string& name,
                                                     std::string* error);
 
+// The assignments ("field[.index]=value") in order; nothing, with the
+// message, when one names no field or holds a value of the wrong shape.
+std::optional<std::vector<devmode::FieldAssignment>> ParseAssignments(
+    const std::vector<std::string>& texts, std::string* error);
+
 // What each assignment the merged record does not hold was refused for, with
 // the field's range and the value that stays ("ribbonType=9 refused:
 // ribbonType accepts 0..5; it stays 1"). A field element given more than
