@@ -6,6 +6,8 @@
 #include "common/devmode/settings_record.h"
 #include "install/driver_setup.h"
 #include "platform/base/byte_order.h"
+#include "platform/base/errors.h"
+#include "platform/spooler/printer_values.h"
 #include "profile/printer_profile_prop.h"
 #include "profile/printer_properties.h"
 #include "profile/ribbon/ribbon_dialog.h"
@@ -49,8 +51,15 @@ bool SetUpInstalledPrinter(const install::PackagePaths& package, const std::stri
   }
   // The ribbon the set-up left in the printer's settings: chosen, detected
   // from the printer, or the profile's when the printer reported none.
-  if (const auto set = PrinterRibbon(printer))
-    std::cout << "Ribbon set to " << RibbonName(*set) << "\n";
+  const auto set = PrinterRibbon(printer);
+  if (!set) return true;
+  std::cout << "Ribbon set to " << RibbonName(*set);
+  // Without an answer from the printer the ribbon is the profile's; say so,
+  // or it reads as what the printer holds.
+  if (!ribbon && platform::spooler::AskPrinter(printer, "RibbonInfo").error != ERROR_SUCCESS)
+    std::cout << " (the printer did not answer: the profile's ribbon; orvane install --ribbon "
+                 "CODE sets another)";
+  std::cout << "\n";
   return true;
 }
 

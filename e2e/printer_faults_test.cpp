@@ -59,7 +59,9 @@ TEST_P(PrinterFaults, TheCardPrintsOnceAndTheStatusValuesTellWhy) {
   if (f.held) {
     ASSERT_TRUE(WaitForFreshPoll("DeviceError", f.held->device_error))
         << "DeviceError " << Stored("DeviceError") << "; " << worker.Log();
-    EXPECT_EQ(Stored("PrinterError"), f.held->printer_error);
+    // The device number is stored first, the code right after it.
+    EXPECT_TRUE(WaitUntil([&] { return Stored("PrinterError") == f.held->printer_error; }, 30000))
+        << "PrinterError " << Stored("PrinterError");
     EXPECT_EQ(Queue().jobs, 1);
     EXPECT_EQ(sim_->CardCount(), 0) << "printed while the printer said no";
     EXPECT_TRUE(worker.Running()) << "the job was given up: " << worker.Log();

@@ -188,6 +188,20 @@ TEST_F(InstallCommand, ANewDeviceBesideAnotherPrinterIsRefusedAndChangesNothing)
   EXPECT_TRUE(SetUpFinished("Lobby"));
 }
 
+// A printer that cannot be asked leaves the profile's ribbon, which must not
+// read as detected; a ribbon given on the command line needs no such word.
+TEST_F(InstallCommand, TheRibbonOfAPrinterThatDidNotAnswerIsSaidToBeTheProfiles) {
+  const ProgramRun detected = Orvane({"install", "--printer", "Desk", "--port", Port("desk")});
+  EXPECT_EQ(detected.status, 0) << detected.output;
+  EXPECT_NE(detected.output.find(" (the printer did not answer: the profile's ribbon; orvane "
+                                 "install --ribbon CODE sets another)\n"),
+            std::string::npos)
+      << detected.output;
+  const ProgramRun chosen = Orvane({"install", "--printer", "Desk", "--ribbon", "KO"});
+  EXPECT_NE(chosen.output.find("Ribbon set to KO - Premium Resin/Overlay\n"), std::string::npos)
+      << chosen.output;
+}
+
 TEST_F(InstallCommand, AnOrderAddressGivenAgainIsSaidToBeSet) {
   ASSERT_EQ(Orvane({"install", "--printer", "Desk", "--port", Port("desk")}).status, 0);
   const ProgramRun r =

@@ -86,8 +86,10 @@ CDataStatus* CMonitor::PollStatus(PortServices& port, bool* ready) {
   const int code = status->GetPrinterErrorCode();
   if (code != values::kNoPrinterError || status->IsBusy()) *ready = false;
   StoreNumber(port, values::kPrinterStatus, status->GetPrinterStatusCode());
-  StoreNumber(port, values::kPrinterError, code);
+  // The printer's own number first: whoever reads a new error code then
+  // finds the number that goes with it, not the one before.
   StoreNumber(port, values::kDeviceError, *error);
+  StoreNumber(port, values::kPrinterError, code);
   StoreCardCount(port, *status);
   return status;
 }

@@ -133,6 +133,14 @@ TEST_F(Job, StatusPollStoresTheValuesForTheStatusMonitor) {
     if (*c.count) {
       EXPECT_EQ(spooler.Stored("CardCount"), with_nul(c.count)) << c.answer;
     }
+    // A reader that sees the new error code finds its device number stored.
+    const std::vector<std::string> stores = spooler.Stores();
+    auto last = [&](const std::string& name) {
+      for (std::size_t i = stores.size(); i-- > 0;)
+        if (stores[i].starts_with(name + "=")) return i;
+      return stores.size();
+    };
+    EXPECT_LT(last("DeviceError"), last("PrinterError")) << c.answer;
   }
 }
 
