@@ -82,26 +82,6 @@ std::string WritableFileProblem(const std::string& path) {
   return {};
 }
 
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
 std::string PrinterNameProblem(const std::string& name) {
   if (name.empty()) return "a printer needs a name";
   const std::u16string wide = platform::ToWide(name);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/cardjob/track_checks.h"
+
 namespace cli {
 
 // Why a printer name cannot be used; empty when it can.
@@ -24,8 +26,8 @@ std::string AbsolutePort(const std::string& port);
 std::string ReadableFileProblem(const std::string& path);
 std::string WritableFileProblem(const std::string& path);
 
-// The text with its control characters written as escapes ("\t", "\x01"),
-// so that a message quoting it stays on one line.
-std::string Visible(const std::string& text);
+// The text with its control characters written as escapes, so that a
+// message quoting it stays on one line.
+using cardjob::Visible;
 
 }  // namespace cli

@@ -8,10 +8,10 @@
 #include "cli/input_checks.h"
 #include "cli/messages.h"
 #include "cli/print_card.h"
+#include "common/cardjob/track_checks.h"
 #include "common/devmode/settings_layout.h"
 #include "platform/gdi/image_source.h"
 #include "platform/store/database.h"
-#include "render/magnetic/track_check.h"
 
 namespace cli {
 namespace {
@@ -80,30 +80,8 @@ void CheckCopies(const devmode::SettingsRecord& merged) {
 
 void CheckTracks(const std::string (&tracks)[3], const devmode::SettingsRecord& merged,
                  const std::string& printer) {
-  render::TrackSettings settings;
-  for (std::size_t i = 0; i < 3; ++i)
-    settings.trackFormat[i] = merged.U32(devmode::off::kTrackFormat + 4 * i);
-  settings.jis = merged.U32(devmode::off::kMagEncodingMode) == 1;
-  const bool encoder = (merged.U32(devmode::off::kModelCaps) & devmode::bits::kMagEncoder) != 0;
-  for (int track = 1; track <= 3; ++track) {
-    const std::string& text = tracks[track - 1];
-    if (text.empty()) continue;
-    const std::string name = "track " + std::to_string(track);
-    if (!encoder) Refuse("the printer " + Quoted(printer) + " has no magnetic encoder for " + name);
-    const render::TrackLimits limits = render::LimitsOfTrack(settings, track);
-    const render::TrackTextCheck check = render::CheckTrackText(limits, text);
-    const std::string holds = name + " holds at most " + std::to_string(limits.capacity) +
-                              " characters of " + render::DescribeTrackCharacters(limits);
-    switch (check.fault) {
-      case render::TrackTextFault::None: break;
-      case render::TrackTextFault::Character:
-        Refuse(name + " cannot carry " + Quoted(Visible(check.character)) + " (character " +
-                   std::to_string(check.position) + " of " + Quoted(Visible(text)) + "): " + holds,
-               2);
-      case render::TrackTextFault::Length:
-        Refuse(name + " text is " + std::to_string(check.length) + " characters long: " + holds, 2);
-    }
-  }
+  if (auto problem = cardjob::CheckTracks(tracks, merged, printer))
+    Refuse(problem->message, problem->bad_text ? 2 : 1);
 }
 
 std::string FreeSpaceProblem(const std::string& path, std::uint64_t bytes) {

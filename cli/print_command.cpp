@@ -26,12 +26,9 @@
 #include "cli/print_card.h"
 #include "cli/print_checks.h"
 #include "cli/print_followup.h"
-#include "cli/settings_assignments.h"
 #include "cli/spooler_access.h"
 #include "common/cardjob/card_drawing.h"
 #include "common/cardjob/card_settings.h"
-#include "common/devmode/field_assign.h"
-#include "common/devmode/settings_merge.h"
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -81,10 +78,6 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
   return out;
 }
 
-// The card list is the driver's own business; the command never resolves
-// forms itself.
-const devmode::FormResolver kNoResolve = [](devmode::SettingsRecord&) { return true; };
-
 devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
   std::string error;
   auto record = cardjob::BaseSettings(printer, name, &error);
@@ -97,15 +90,16 @@ devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name)
 // Returns the record as the driver will take it.
 devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
                                       const std::u16string& name, devmode::SettingsRecord& record) {
-  const std::vector<devmode::FieldAssignment> assignments = ParseAssignments(texts);
-  for (const auto& a : assignments) devmode::ApplyAssignment(record, a);
   devmode::SettingsRecord merged(devmode::Form::Wide);
-  if (!devmode::BuildDefaultSettings(kNoResolve, merged, name) ||
-      !devmode::MergeSettings(kNoResolve, merged, record.bytes())) {
-    Stop("cannot merge the settings: " + LastErrorText());
+  std::vector<std::string> problems;
+  switch (cardjob::ApplySettings(texts, name, record, &problems, &merged)) {
+    case cardjob::Applied::kAll: return merged;
+    case cardjob::Applied::kUnreadable: Fail(problems.front(), 2);
+    case cardjob::Applied::kUnmerged: Stop(problems.front());
+    case cardjob::Applied::kRefused: break;
   }
-  if (ReportRefused(texts, assignments, merged)) ExitWith(1);
-  return merged;
+  for (const std::string& problem : problems) std::cerr << CommandName() << ": " << problem << "\n";
+  ExitWith(1);
 }
 
 // ---- a printer to print on -------------------------------------------------------

@@ -3,43 +3,23 @@
 #include <iostream>
 
 #include "cli/messages.h"
+#include "common/cardjob/card_settings.h"
 
 namespace cli {
-namespace {
-
-bool SameElement(const devmode::FieldAssignment& a, const devmode::FieldAssignment& b) {
-  return a.field == b.field && a.index == b.index;
-}
-
-}  // namespace
 
 std::vector<devmode::FieldAssignment> ParseAssignments(const std::vector<std::string>& texts) {
-  std::vector<devmode::FieldAssignment> assignments;
-  for (const std::string& text : texts) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) Fail(error, 2);
-    assignments.push_back(std::move(*a));
-  }
-  return assignments;
+  std::string error;
+  auto assignments = cardjob::ParseAssignments(texts, &error);
+  if (!assignments) Fail(error, 2);
+  return std::move(*assignments);
 }
 
 bool ReportRefused(const std::vector<std::string>& texts,
                    const std::vector<devmode::FieldAssignment>& assignments,
                    const devmode::SettingsRecord& merged) {
-  bool refused = false;
-  for (std::size_t i = 0; i < assignments.size(); ++i) {
-    const auto& a = assignments[i];
-    bool overwritten = false;
-    for (std::size_t later = i + 1; later < assignments.size() && !overwritten; ++later)
-      overwritten = SameElement(a, assignments[later]);
-    if (overwritten || devmode::AssignmentHeld(merged, a)) continue;
-    std::cerr << CommandName() << ": " << texts[i] << " refused: " << a.field->name << " accepts "
-              << devmode::DescribeAccepted(*a.field, a.index) << "; it stays "
-              << devmode::FormatField(merged, *a.field, a.index) << "\n";
-    refused = true;
-  }
-  return refused;
+  const std::vector<std::string> refused = cardjob::Refused(texts, assignments, merged);
+  for (const std::string& problem : refused) std::cerr << CommandName() << ": " << problem << "\n";
+  return !refused.empty();
 }
 
 }  // namespace cli

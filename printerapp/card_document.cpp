@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/cardjob/card_settings.h"
-#include "common/devmode/settings_layout.h"
+#include "common/cardjob/track_checks.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -13,7 +13,6 @@
 #include "printerapp/card_driver.h"
 #include "printerapp/card_media.h"
 #include "printerapp/printer_status.h"
-#include "render/magnetic/track_check.h"
 
 namespace printerapp {
 namespace {
@@ -62,31 +61,6 @@ std::vector<std::string> Assignments(pappl_job_t* job, const pappl_pr_options_t&
   return out;
 }
 
-// Why the job's track texts cannot go on the card under these settings,
-// empty when they can: the checks `orvane print --track1..3` makes.
-std::string TrackProblem(const cardjob::Tracks& tracks, const devmode::SettingsRecord& settings) {
-  render::TrackSettings formats;
-  for (std::size_t i = 0; i < 3; ++i)
-    formats.trackFormat[i] = settings.U32(devmode::off::kTrackFormat + 4 * i);
-  formats.jis = settings.U32(devmode::off::kMagEncodingMode) == 1;
-  const bool encoder = (settings.U32(devmode::off::kModelCaps) & devmode::bits::kMagEncoder) != 0;
-  for (int track = 1; track <= 3; ++track) {
-    const std::string& text = tracks[track - 1];
-    if (text.empty()) continue;
-    const std::string name = "track " + std::to_string(track);
-    if (!encoder) return "the printer has no magnetic encoder for " + name;
-    const render::TrackLimits limits = render::LimitsOfTrack(formats, track);
-    const render::TrackTextCheck check = render::CheckTrackText(limits, text);
-    const std::string holds = name + " holds at most " + std::to_string(limits.capacity) +
-                              " characters of " + render::DescribeTrackCharacters(limits);
-    if (check.fault == render::TrackTextFault::Character)
-      return name + " cannot carry character " + std::to_string(check.position) + ": " + holds;
-    if (check.fault == render::TrackTextFault::Length)
-      return name + " text is " + std::to_string(check.length) + " characters long: " + holds;
-  }
-  return {};
-}
-
 struct SpooledJob {
   bool present = false;
   DWORD status = 0;
@@ -125,10 +99,12 @@ std::unique_ptr<CardDocument> CardDocument::Start(pappl_job_t* job, pappl_pr_opt
   ClosePrinter(handle);
   if (!settings) return doc->Fail(error), nullptr;
   std::vector<std::string> problems;
-  if (cardjob::ApplySettings(texts, doc->printer_, *settings, &problems) != cardjob::Applied::kAll)
+  devmode::SettingsRecord merged(devmode::Form::Wide);  // as the driver takes them
+  if (cardjob::ApplySettings(texts, doc->printer_, *settings, &problems, &merged) !=
+      cardjob::Applied::kAll)
     return doc->Fail(problems.empty() ? "the settings were refused" : problems.front()), nullptr;
-  if (std::string why = TrackProblem(doc->tracks_, *settings); !why.empty())
-    return doc->Fail(why), nullptr;
+  if (auto problem = cardjob::CheckTracks(doc->tracks_, merged, platform::ToUtf8(doc->printer_)))
+    return doc->Fail(problem->message), nullptr;
 
   doc->dc_ = platform::gdi::PrinterDC::Create(
       doc->printer_, reinterpret_cast<const DEVMODEW*>(settings->bytes().data()));

@@ -5,6 +5,7 @@
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_merge.h"
 #include "common/protocol/ribbons.h"
+#include "platform/base/error_reason.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/gdi/printer_dc.h"
@@ -17,6 +18,17 @@ namespace {
 const devmode::FormResolver kNoResolve = [](devmode::SettingsRecord&) { return true; };
 
 std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
+
+// Whether a later assignment writes the same field element: only the last
+// value written is the one asked for.
+bool OverwrittenLater(const std::vector<devmode::FieldAssignment>& assignments, std::size_t i) {
+  for (std::size_t later = i + 1; later < assignments.size(); ++later) {
+    if (assignments[later].field == assignments[i].field &&
+        assignments[later].index == assignments[i].index)
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -66,35 +78,51 @@ std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u
   return record;
 }
 
-Applied ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
-                      devmode::SettingsRecord& record, std::vector<std::string>* problems) {
+std::optional<std::vector<devmode::FieldAssignment>> ParseAssignments(
+    const std::vector<std::string>& texts, std::string* error) {
   std::vector<devmode::FieldAssignment> assignments;
   for (const std::string& text : texts) {
-    std::string error;
-    auto a = devmode::ParseAssignment(text, &error);
-    if (!a) {
-      problems->push_back(error);
-      return Applied::kUnreadable;
-    }
-    devmode::ApplyAssignment(record, *a);
+    auto a = devmode::ParseAssignment(text, error);
+    if (!a) return std::nullopt;
     assignments.push_back(std::move(*a));
   }
-  devmode::SettingsRecord merged(devmode::Form::Wide);
-  if (!devmode::BuildDefaultSettings(kNoResolve, merged, name) ||
-      !devmode::MergeSettings(kNoResolve, merged, record.bytes())) {
-    problems->push_back("cannot merge the settings: " + LastErrorText());
-    return Applied::kRefused;
-  }
-  bool refused = false;
+  return assignments;
+}
+
+std::vector<std::string> Refused(const std::vector<std::string>& texts,
+                                 const std::vector<devmode::FieldAssignment>& assignments,
+                                 const devmode::SettingsRecord& merged) {
+  std::vector<std::string> problems;
   for (std::size_t i = 0; i < assignments.size(); ++i) {
     const auto& a = assignments[i];
-    if (devmode::AssignmentHeld(merged, a)) continue;
-    refused = true;
-    problems->push_back(texts[i] + " refused: " + std::string(a.field->name) + " accepts " +
-                        devmode::DescribeAccepted(*a.field, a.index) + "; it stays " +
-                        devmode::FormatField(merged, *a.field, a.index));
+    if (OverwrittenLater(assignments, i) || devmode::AssignmentHeld(merged, a)) continue;
+    problems.push_back(texts[i] + " refused: " + std::string(a.field->name) + " accepts " +
+                       devmode::DescribeAccepted(*a.field, a.index) + "; it stays " +
+                       devmode::FormatField(merged, *a.field, a.index));
   }
-  return refused ? Applied::kRefused : Applied::kAll;
+  return problems;
+}
+
+Applied ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
+                      devmode::SettingsRecord& record, std::vector<std::string>* problems,
+                      devmode::SettingsRecord* merged) {
+  std::string error;
+  const auto assignments = ParseAssignments(texts, &error);
+  if (!assignments) {
+    problems->push_back(error);
+    return Applied::kUnreadable;
+  }
+  for (const auto& a : *assignments) devmode::ApplyAssignment(record, a);
+  devmode::SettingsRecord result(devmode::Form::Wide);
+  if (!devmode::BuildDefaultSettings(kNoResolve, result, name) ||
+      !devmode::MergeSettings(kNoResolve, result, record.bytes())) {
+    problems->push_back("cannot merge the settings: " + platform::ErrorReason(GetLastError()));
+    return Applied::kUnmerged;
+  }
+  if (merged) *merged = result;
+  const std::vector<std::string> refused = Refused(texts, *assignments, result);
+  problems->insert(problems->end(), refused.begin(), refused.end());
+  return refused.empty() ? Applied::kAll : Applied::kRefused;
 }
 
 }  // namespace cardjob

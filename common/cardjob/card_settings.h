@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/devmode/field_assign.h"
 #include "common/devmode/settings_record.h"
 #include "platform/base/types.h"
 
@@ -35,16 +36,33 @@ std::vector<std::string> CardAssignments(int index);
 std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u16string& name,
                                                     std::string* error);
 
+// The assignments ("field[.index]=value") in order; nothing, with the
+// message, when one names no field or holds a value of the wrong shape.
+std::optional<std::vector<devmode::FieldAssignment>> ParseAssignments(
+    const std::vector<std::string>& texts, std::string* error);
+
+// What each assignment the merged record does not hold was refused for, with
+// the field's range and the value that stays ("ribbonType=9 refused:
+// ribbonType accepts 0..5; it stays 1"). A field element given more than
+// once counts with its last value, as it was written last.
+std::vector<std::string> Refused(const std::vector<std::string>& texts,
+                                 const std::vector<devmode::FieldAssignment>& assignments,
+                                 const devmode::SettingsRecord& merged);
+
 enum class Applied {
   kAll,         // every assignment holds
   kUnreadable,  // one could not be parsed (one message)
-  kRefused,     // the merge failed or would refuse values (one message per
-                // refused value, with the field's range and the value that stays)
+  kUnmerged,    // the driver's merge failed (one message)
+  kRefused,     // the merge would refuse values (one message per refused
+                // value, with the field's range and the value that stays)
 };
 
-// Writes the assignments ("field[.index]=value") into the record. Unless
-// all of them hold, the record is not to be printed.
+// Writes the assignments ("field[.index]=value") into the record and merges
+// it as the driver will take it into *merged, when given. A field element
+// assigned more than once counts with its last value. Unless all of them
+// hold, the record is not to be printed.
 Applied ApplySettings(const std::vector<std::string>& texts, const std::u16string& name,
-                      devmode::SettingsRecord& record, std::vector<std::string>* problems);
+                      devmode::SettingsRecord& record, std::vector<std::string>* problems,
+                      devmode::SettingsRecord* merged = nullptr);
 
 }  // namespace cardjob

@@ -2,7 +2,10 @@
 // that both `orvane print` and the printer application use.
 #include <gtest/gtest.h>
 
+#include "common/cardjob/card_drawing.h"
 #include "common/cardjob/card_settings.h"
+#include "common/cardjob/track_checks.h"
+#include "common/devmode/settings_layout.h"
 
 namespace cardjob {
 namespace {
@@ -27,6 +30,9 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
       {{"ribbonType=99"}, Applied::kRefused, 1},
       {{"ribbonType=99", "dmCopies=0"}, Applied::kRefused, 2},
       {{"noSuchField=1"}, Applied::kUnreadable, 1},
+      // Only the last value given for a field is the one asked for.
+      {{"ribbonType=99", "ribbonType=4"}, Applied::kAll, 0},
+      {{"ribbonType=4", "ribbonType=99"}, Applied::kRefused, 1},
   };
   for (const Case& c : cases) {
     devmode::SettingsRecord record(devmode::Form::Wide);
@@ -36,6 +42,47 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
     std::vector<std::string> problems;
     EXPECT_EQ(ApplySettings(c.texts, u"Orvane", *base, &problems), c.expected) << c.texts[0];
     EXPECT_EQ(problems.size(), c.problems) << c.texts[0];
+  }
+}
+
+TEST(TrackChecks, TextTheTrackCannotHoldIsToldWithTheTrackAndItsLimits) {
+  std::string error;
+  auto settings = BaseSettings(nullptr, u"Orvane", &error);
+  ASSERT_TRUE(settings) << error;
+  devmode::SettingsRecord no_encoder = *settings;
+  no_encoder.SetU32(devmode::off::kModelCaps,
+                    settings->U32(devmode::off::kModelCaps) & ~devmode::bits::kMagEncoder);
+  devmode::SettingsRecord encoder = *settings;
+  encoder.SetU32(devmode::off::kModelCaps,
+                 settings->U32(devmode::off::kModelCaps) | devmode::bits::kMagEncoder);
+  struct Case {
+    Tracks tracks;
+    const devmode::SettingsRecord* record;
+    std::string start;  // the message begins so; empty when the texts fit
+    bool bad_text;
+  };
+  const Case cases[] = {
+      {{"", "", ""}, &no_encoder, "", false},
+      {{"", "12345", ""}, &encoder, "", false},
+      {{"", "12345", ""},
+       &no_encoder,
+       "the printer \"Orvane\" has no magnetic encoder for track 2",
+       false},
+      {{"", "12\t4", ""},
+       &encoder,
+       "track 2 cannot carry \"\\t\" (character 3 of \"12\\t4\")",
+       true},
+      {{"", std::string(200, '1'), ""}, &encoder, "track 2 text is 200 characters long", true},
+  };
+  for (const Case& c : cases) {
+    const auto problem = CheckTracks(c.tracks, *c.record, "Orvane");
+    if (c.start.empty()) {
+      EXPECT_FALSE(problem) << problem->message;
+      continue;
+    }
+    ASSERT_TRUE(problem) << c.start;
+    EXPECT_EQ(problem->message.substr(0, c.start.size()), c.start);
+    EXPECT_EQ(problem->bad_text, c.bad_text) << c.start;
   }
 }
 
