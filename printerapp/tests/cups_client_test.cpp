@@ -72,6 +72,17 @@ TEST_F(PrinterAppTest, CupsPrintsAPdfThroughADriverlessQueue) {
   EXPECT_TRUE(e2e::WaitUntil([this] { return sim_->CardFiles() == 1; }, 120000))
       << "no card; CUPS's log is " << dir << "/log/error_log";
   EXPECT_TRUE(sim_->LastCardHasBack()) << sim_->LastCard().dump();
+  // cupsd ends its backends when their jobs are cancelled; killed with a
+  // job still open it would leave the backend waiting on for ever.
+  RunTool("/usr/bin/cancel", {"-h", server, "-a"}, Path("cancel.out"));
+  int probes = 0;
+  e2e::WaitUntil(
+      [&] {
+        const std::string log = Path("jobs-" + std::to_string(++probes) + ".out");
+        e2e::ChildProcess jobs("/usr/bin/lpstat", {"-h", server, "-o"}, log);
+        return jobs.Wait(5000) == 0 && jobs.Log().empty();
+      },
+      10000);
 }
 
 }  // namespace
