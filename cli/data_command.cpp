@@ -3,6 +3,7 @@
 // is stored under that name.
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,7 +11,9 @@
 
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
+#include "cli/status_report.h"
 #include "platform/base/errors.h"
+#include "platform/spooler/printer_values.h"
 #include "platform/spooler/spooler.h"
 
 namespace cli {
@@ -27,9 +30,20 @@ bool IsSecret(const std::string& value) {
   return value.size() == 8 && ::strncasecmp(value.c_str(), "Password", 8) == 0;
 }
 
+// A stored value answers the read without asking the printer: say how old
+// it is, on stderr so the value itself stays easy to use in scripts.
+void SayWhenStored(const Args& a, const platform::spooler::StoredValue& stored) {
+  using namespace std::chrono;
+  const std::int64_t now =
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  std::cerr << "orvane data get: " << Quoted(a.value) << " is the value "
+            << StoredWhen(stored.stored_at_ms, now) << "; orvane status asks the printer\n";
+}
+
 void Get(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
   OpenedPrinter printer(name, PRINTER_ACCESS_USE);
+  const auto stored = platform::spooler::ReadStoredValue(name, a.value);
   DataValue v = ReadData(printer.get(), a.value);
   if (v.error == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
   if (v.error != ERROR_SUCCESS) Fail("cannot read " + Quoted(a.value) + ": " + Reason(v.error));
@@ -45,9 +59,10 @@ void Get(const Args& a) {
       line.append(line.empty() ? "" : " ").append(two);
     }
     std::cout << line << "\n";
-    return;
+  } else {
+    std::cout << DataText(v) << "\n";
   }
-  std::cout << DataText(v) << "\n";
+  if (stored) SayWhenStored(a, *stored);
 }
 
 void Set(const Args& a) {

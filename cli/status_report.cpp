@@ -73,8 +73,7 @@ std::string Age(std::int64_t ms) {
 }
 
 std::string StoredWhen(const StatusReport& report, const ShownValue& v) {
-  if (v.stored_at_ms == 0) return "stored at an unknown time";
-  return "stored " + UtcTime(v.stored_at_ms) + ", " + Age(report.now_ms - v.stored_at_ms);
+  return cli::StoredWhen(v.stored_at_ms, report.now_ms);
 }
 
 std::string ErrorTitle(int code) { return std::string(common::errortext::Lookup(code).title); }
@@ -116,6 +115,11 @@ nlohmann::json JsonValue(Shown s, const ShownValue& v) {
 }
 
 }  // namespace
+
+std::string StoredWhen(std::int64_t stored_at_ms, std::int64_t now_ms) {
+  if (stored_at_ms == 0) return "stored at an unknown time";
+  return "stored " + UtcTime(stored_at_ms) + ", " + Age(now_ms - stored_at_ms);
+}
 
 const char* StoredName(Shown s) { return kItems[static_cast<int>(s)].stored_name; }
 

@@ -45,6 +45,9 @@ const char* StoredName(Shown s);
 // "Printer error" is a code other than 1 (no error); unknown when the code is.
 std::optional<bool> InError(const StatusReport& report);
 
+// "stored 2026-12-17T08:00:00Z, 5 min ago", or "stored at an unknown time".
+std::string StoredWhen(std::int64_t stored_at_ms, std::int64_t now_ms);
+
 std::string StatusText(const StatusReport& report);
 nlohmann::json StatusJson(const StatusReport& report);
 

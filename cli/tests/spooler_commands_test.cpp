@@ -110,15 +110,27 @@ TEST_F(SpoolerCommandsTest, DataValues) {
     std::vector<std::string> args;
     int status;
     std::string out, err;
+    bool err_is_start = false;  // the rest holds the time it was stored
+  };
+  const auto stored = [](const char* name) {
+    return "orvane data get: \"" + std::string(name) + "\" is the value stored 20";
   };
   const Step steps[] = {
       {{"data", "set", "--printer", "Desk", "PrinterError", "43"},
        0,
        "Stored \"PrinterError\" for \"Desk\"\n",
        ""},
-      {{"data", "get", "--printer", "Desk", "printererror"}, 0, "43\n", ""},
-      {{"data", "get", "PrinterError", "--hex"}, 0, "34 33 00\n", ""},  // the default printer
-      {{"data", "get", "RibbonInfo"}, 0, "answer:RibbonInfo\n", ""},    // asks the monitor
+      {{"data", "get", "--printer", "Desk", "printererror"},
+       0,
+       "43\n",
+       stored("printererror"),
+       true},
+      {{"data", "get", "PrinterError", "--hex"},
+       0,
+       "34 33 00\n",
+       stored("PrinterError"),
+       true},                                                         // default printer
+      {{"data", "get", "RibbonInfo"}, 0, "answer:RibbonInfo\n", ""},  // asks the monitor
       {{"data", "set", "Password", "hunter2"}, 0, "Stored \"Password\" for \"Desk\"\n", ""},
       {{"data", "get", "password"}, 0, "(set; not shown)\n", ""},  // a secret
       {{"data", "get", "Password", "--hex"}, 0, "(set; not shown)\n", ""},
@@ -143,7 +155,12 @@ TEST_F(SpoolerCommandsTest, DataValues) {
     Result r = Orvane(s.args);
     EXPECT_EQ(r.status, s.status);
     EXPECT_EQ(r.out, s.out);
-    EXPECT_EQ(r.err, s.err);
+    if (s.err_is_start) {
+      EXPECT_EQ(r.err.rfind(s.err, 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(" ago; orvane status asks the printer\n"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, s.err);
+    }
   }
 }
 
