@@ -74,7 +74,8 @@ TEST_F(PrinterAppTest, CupsPrintsAPdfThroughADriverlessQueue) {
   EXPECT_TRUE(sim_->LastCardHasBack()) << sim_->LastCard().dump();
   // cupsd ends its backends when their jobs are cancelled; killed with a
   // job still open it would leave the backend waiting on for ever.
-  RunTool("/usr/bin/cancel", {"-h", server, "-a"}, Path("cancel.out"));
+  // (Best effort: the test has said what it checks.)
+  e2e::ChildProcess("/usr/bin/cancel", {"-h", server, "-a"}, Path("cancel.out")).Wait(10000);
   int probes = 0;
   e2e::WaitUntil(
       [&] {
