@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/errortext/error_texts.h"
@@ -102,6 +103,20 @@ pappl_preason_t ReasonsForError(int code) {
   }
 }
 
+namespace {
+
+// PAPPL frees a job's old message when a new one is set, while a client
+// thread may be copying it into an answer: set it only when it changes, so
+// the poll that follows a job does not replace it every time. This thread
+// is the only one that sets the message, so reading it here is safe.
+void SetJobMessage(pappl_job_t* job, const std::string& text) {
+  const char* current = papplJobGetMessage(job);
+  if (current && text == current) return;
+  papplJobSetMessage(job, "%s", text.c_str());
+}
+
+}  // namespace
+
 void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job) {
   const int code = StoredError(handle);
   const pappl_preason_t reasons = ReasonsForError(code);
@@ -111,11 +126,11 @@ void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job)
   papplPrinterSetReasons(printer, reasons, kOurs & ~reasons);
   if (job == nullptr) return;
   if (code == kNoError) {
-    papplJobSetMessage(job, "Printing.");
+    SetJobMessage(job, "Printing.");
   } else {
     const auto text = common::errortext::Lookup(code);
     const std::string title = text.title.empty() ? "Printer error" : std::string(text.title);
-    papplJobSetMessage(job, "%s (printer error %d); the card waits.", title.c_str(), code);
+    SetJobMessage(job, title + " (printer error " + std::to_string(code) + "); the card waits.");
   }
 }
 
