@@ -161,10 +161,12 @@ TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
 
   ASSERT_EQ(sim_->State().value("cleanings", -1), 0);
   ASSERT_TRUE(browser.Open(site + "/Orvane/clean")) << browser.last_error();
+  // A click does not wait for the page the form answers with.
+  const auto shows = [&](const std::string& text) {
+    return e2e::WaitUntil([&] { return browser.Text().find(text) != std::string::npos; }, 30000);
+  };
   ASSERT_TRUE(browser.Click("#orvane-clean")) << browser.last_error();
-  EXPECT_NE(browser.Text().find("Cleaning queued: it runs after the jobs already queued."),
-            std::string::npos)
-      << browser.Text();
+  EXPECT_TRUE(shows("Cleaning queued: it runs after the jobs already queued.")) << browser.Text();
   EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-clean.png")));
   EXPECT_TRUE(e2e::WaitUntil([&] { return sim_->State().value("cleanings", -1) == 1; }, 60000))
       << "the model ran " << sim_->State().value("cleanings", -1) << " cleanings";
@@ -181,8 +183,7 @@ TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
       << browser.last_error() << browser.Text();
   ASSERT_TRUE(browser.Type("input[name=s3]", "-5")) << browser.last_error() << browser.Text();
   ASSERT_TRUE(browser.Click("#orvane-save")) << browser.last_error();
-  EXPECT_NE(browser.Text().find("The settings are saved in the printer."), std::string::npos)
-      << browser.Text();
+  EXPECT_TRUE(shows("The settings are saved in the printer.")) << browser.Text();
   EXPECT_TRUE(browser.Screenshot(ScreenshotPath("printerapp-calibration.png")));
   EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), -5);
   EXPECT_EQ(LeftOfForm(Fetch("/Orvane/calibration")), "-5");
