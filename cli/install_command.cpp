@@ -12,6 +12,7 @@
 #include "cli/input_checks.h"
 #include "cli/install_setup.h"
 #include "cli/messages.h"
+#include "cli/print_followup.h"
 #include "cli/printer_app.h"
 #include "cli/sim_manager.h"
 #include "cli/spooler_access.h"
@@ -20,6 +21,7 @@
 #include "install/install_lock.h"
 #include "install/installer.h"
 #include "install/order_url.h"
+#include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -91,7 +93,12 @@ void RunInstall(const InstallArgs& a) {
   // Without --port an existing printer stays where it is.
   options.move_existing = a.port_given;
   std::string error;
-  if (IsDefaultSimPort(options.port) && !StartSim(package, DefaultSimPaths(), &error))
+  // The device model is started only for a printer that is or will be on
+  // it: without --port an installed printer keeps its own port.
+  const std::string existing_port = PortOfPrinter(platform::ToWide(a.printer));
+  const std::string& used_port =
+      a.port_given || existing_port.empty() ? options.port : existing_port;
+  if (IsDefaultSimPort(used_port) && !StartSim(package, DefaultSimPaths(), &error))
     InstallFailed(error);
   if (!a.order_url.empty() && !install::WriteOrderUrl(a.order_url, &error)) InstallFailed(error);
   // The profile utility applies the shipped profile once the printer exists.

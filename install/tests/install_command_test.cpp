@@ -200,6 +200,9 @@ TEST_F(InstallCommand, TheRibbonOfAPrinterThatDidNotAnswerIsSaidToBeTheProfiles)
   const ProgramRun chosen = Orvane({"install", "--printer", "Desk", "--ribbon", "KO"});
   EXPECT_NE(chosen.output.find("Ribbon set to KO - Premium Resin/Overlay\n"), std::string::npos)
       << chosen.output;
+  // Without --port the printer stays on its file: the device model is not
+  // started for it.
+  EXPECT_FALSE(std::filesystem::exists(home_.path() + "/sim/sim.pid"));
 }
 
 TEST_F(InstallCommand, AnOrderAddressGivenAgainIsSaidToBeSet) {
