@@ -202,7 +202,7 @@ TEST_F(InstallCommand, TheRibbonOfAPrinterThatDidNotAnswerIsSaidToBeTheProfiles)
       << chosen.output;
   // Without --port the printer stays on its file: the device model is not
   // started for it.
-  EXPECT_FALSE(std::filesystem::exists(home_.path() + "/sim/sim.pid"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("ORVANE_HOME")) + "/sim/sim.pid"));
 }
 
 TEST_F(InstallCommand, AnOrderAddressGivenAgainIsSaidToBeSet) {
@@ -269,7 +269,7 @@ TEST_F(InstallCommand, SimStopLeavesAnotherProcessWithTheStalePidAlone) {
   EXPECT_NE(status.output.find("not running"), std::string::npos) << status.output;
   int wstatus = 0;
   EXPECT_EQ(::waitpid(other, &wstatus, WNOHANG), 0) << "the unrelated process was signalled";
-  EXPECT_FALSE(std::filesystem::exists(home_.path() + "/sim/sim.pid"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("ORVANE_HOME")) + "/sim/sim.pid"));
   ::kill(other, SIGKILL);
   ::waitpid(other, &wstatus, 0);
 }
