@@ -31,8 +31,9 @@ build-clang: deps
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
+# The set-up installed every tool the tests drive: a missing one fails.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd $(BUILD) && ORVANE_REQUIRE_TOOLS=1 ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Unit and integration tests under AddressSanitizer and UBSan.
 # System libraries' process-lifetime caches are suppressed (scripts/lsan.supp);
@@ -42,7 +43,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/script
 test-asan: deps
 	@cmake -S . -B build-asan $(SAN_FLAGS) -DORVANE_SANITIZE=address,undefined
 	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
-	@cd build-asan && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd build-asan && $(SAN_ENV) ORVANE_REQUIRE_TOOLS=1 ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The port list, channel, store and spooler tests under ThreadSanitizer: only
 # their test binaries (and what they load) are built.

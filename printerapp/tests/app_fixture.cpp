@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "install/installer.h"
+#include "testing/needs_tool.h"
 
 namespace printerapp {
 namespace {}  // namespace
@@ -42,7 +43,7 @@ bool Answers(int port) {
 }  // namespace
 
 void PrinterAppTest::SetUp() {
-  if (!std::filesystem::exists(IPPTOOL)) GTEST_SKIP() << "ipptool (cups-ipp-utils) is missing";
+  ORVANE_NEEDS_TOOL(IPPTOOL, "cups-ipp-utils");
   sim_ = std::make_unique<e2e::SimProcess>(Path("sim"));
   ASSERT_TRUE(sim_->ok()) << "the device model did not start";
   install::InstallOptions options;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "printerapp/tests/app_fixture.h"
+#include "testing/needs_tool.h"
 
 namespace printerapp {
 namespace {
@@ -22,7 +23,7 @@ int RunTool(const std::string& program, const std::vector<std::string>& args,
 }
 
 TEST_F(PrinterAppTest, CupsPrintsAPdfThroughADriverlessQueue) {
-  if (!std::filesystem::exists(kCupsd)) GTEST_SKIP() << "cupsd (cups-daemon) is missing";
+  ORVANE_NEEDS_TOOL(kCupsd, "cups-daemon");
   const std::string dir = Path("cups");
   for (const char* sub : {"spool", "cache", "state", "log", "tmp"})
     std::filesystem::create_directories(dir + "/" + sub);

@@ -16,6 +16,7 @@
 #include "printerapp/tests/http_exchange.h"
 #include "printerapp/tests/webdriver.h"
 #include "profile/ribbon/ribbon_types.h"
+#include "testing/needs_tool.h"
 
 namespace printerapp {
 namespace {
@@ -47,7 +48,7 @@ class WebPageTest : public PrinterAppTest {
 };
 
 TEST_F(WebPageTest, StatusPageShowsThePrintersErrorAndTheRibbon) {
-  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is missing";
+  ORVANE_NEEDS_TOOL(kChromium, "chromium");
   // The model's error 21 is the printer's error 41, shown with its texts.
   ASSERT_TRUE(sim_->Set("error=21"));
   ASSERT_TRUE(
