@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/host_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,17 +49,16 @@ TEST(Layers, EveryIncludeOfTheMonitorPointsDownwards) {
 
 TEST(Layers, HostTypesStayInTheEntryLayerAndTheBoundaries) {
   const fs::path root = LANGMON_SOURCE_DIR;
-  const std::regex host(R"(\b(HANDLE|DWORD|BYTE|WCHAR|BOOL)\b)");
   for (std::string_view layer : {"monitor", "commands", "protocol"}) {
-    for (const auto& item : fs::directory_iterator(root / layer)) {
-      std::ifstream in(item.path());
-      std::string line;
-      while (std::getline(in, line)) {
-        const auto code = line.substr(0, line.find("//"));
-        EXPECT_FALSE(std::regex_search(code, host)) << item.path().string() << ": " << line;
-      }
-    }
+    int files = 0;
+    for (const std::string& line :
+         testing_support::FolderLinesNamingHostTypes(root / layer, &files))
+      ADD_FAILURE() << line;
+    EXPECT_GT(files, 0) << layer;
   }
+  // The boundaries do name them, so the scan is seen to find them.
+  int files = 0;
+  EXPECT_FALSE(testing_support::FolderLinesNamingHostTypes(root / "services", &files).empty());
 }
 
 }  // namespace
