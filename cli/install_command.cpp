@@ -22,7 +22,6 @@
 #include "install/installer.h"
 #include "install/order_url.h"
 #include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
 namespace cli {
