@@ -9,7 +9,6 @@
 #include "cli/printer_error_news.h"
 #include "cli/spooler_access.h"
 #include "platform/base/clock.h"
-#include "platform/base/errors.h"
 #include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 
@@ -40,12 +39,11 @@ std::optional<JobState> FindJob(const OpenedPrinter& printer, std::uint32_t job_
 
 // A stored status value as a number; none when it is missing.
 std::optional<long> StoredNumber(const OpenedPrinter& printer, const std::string& name) {
-  const DataValue value = ReadData(printer, name);
-  if (value.error != ERROR_SUCCESS) return std::nullopt;
-  const std::string text = DataText(value);
+  const std::optional<std::string> text = ReadShortText(printer, name);
+  if (!text) return std::nullopt;
   char* end = nullptr;
-  long number = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str()) return std::nullopt;
+  long number = std::strtol(text->c_str(), &end, 10);
+  if (end == text->c_str()) return std::nullopt;
   return number;
 }
 

@@ -228,6 +228,15 @@ DataValue ReadData(const OpenedPrinter& printer, const std::string& name) {
   return v;
 }
 
+std::optional<std::string> ReadShortText(const OpenedPrinter& printer, const std::string& name) {
+  BYTE data[64] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataA(printer.native(), name.c_str(), &type, data, sizeof data - 1, &needed) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(data));
+}
+
 std::string DataText(const DataValue& value) {
   const auto& b = value.bytes;
   if (value.type == REG_DWORD && b.size() == 4) return std::to_string(platform::LoadLE32(b.data()));

@@ -107,6 +107,10 @@ DataValue ReadData(const OpenedPrinter& printer, const std::string& name);
 // A value as text: texts converted, numbers in decimal, bytes up to the
 // first NUL.
 std::string DataText(const DataValue& value);
+// A short value (at most 63 bytes) as text up to its first NUL, read in
+// one call, so a value nothing has stored asks the language monitor once;
+// none when it cannot be read or is longer.
+std::optional<std::string> ReadShortText(const OpenedPrinter& printer, const std::string& name);
 // Stores a text (with its NUL) as a binary value, as the language monitor
 // stores its values: 0, or the error code.
 std::uint32_t StoreText(const OpenedPrinter& printer, const std::string& name,
