@@ -3,6 +3,8 @@
 // uses the project's own types. Comments are left out of the scan.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -51,6 +53,32 @@ inline std::vector<std::string> FolderLinesNamingHostTypes(
     found.insert(found.end(), lines.begin(), lines.end());
   }
   return found;
+}
+
+// Fails the test for each line of the folders below root that names a host
+// type (files in except left out), and for a folder with no files, so a
+// moved folder is noticed. Returns the number of files scanned.
+inline int ExpectNoHostTypes(const std::filesystem::path& root,
+                             std::initializer_list<std::string_view> folders,
+                             std::initializer_list<std::string_view> except = {}) {
+  int total = 0;
+  for (std::string_view folder : folders) {
+    int files = 0;
+    for (const std::string& line : FolderLinesNamingHostTypes(root / folder, &files, except))
+      ADD_FAILURE() << line;
+    EXPECT_GT(files, 0) << (root / folder).string();
+    total += files;
+  }
+  return total;
+}
+
+// Expects the file or folder (a boundary) to name host types, so a check is
+// seen to find them.
+inline void ExpectHostTypesIn(const std::filesystem::path& path) {
+  int files = 0;
+  const auto lines = std::filesystem::is_directory(path) ? FolderLinesNamingHostTypes(path, &files)
+                                                         : LinesNamingHostTypes(path);
+  EXPECT_FALSE(lines.empty()) << path.string();
 }
 
 }  // namespace testing_support

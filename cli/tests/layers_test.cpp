@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
 
 #include "testing/host_names.h"
 
@@ -13,13 +12,8 @@ namespace fs = std::filesystem;
 
 TEST(CliLayers, OnlyTheSpoolerAdapterNamesHostTypes) {
   const fs::path root = CLI_SOURCE_DIR;
-  int files = 0;
-  for (const std::string& line :
-       testing_support::FolderLinesNamingHostTypes(root, &files, {"spooler_access.cpp"}))
-    ADD_FAILURE() << line;
-  EXPECT_GT(files, 40);
-  // The adapter does name them: the scan is seen to find them.
-  EXPECT_FALSE(testing_support::LinesNamingHostTypes(root / "spooler_access.cpp").empty());
+  EXPECT_GT(testing_support::ExpectNoHostTypes(root, {"."}, {"spooler_access.cpp"}), 40);
+  testing_support::ExpectHostTypesIn(root / "spooler_access.cpp");
 }
 
 }  // namespace

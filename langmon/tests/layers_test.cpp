@@ -49,16 +49,8 @@ TEST(Layers, EveryIncludeOfTheMonitorPointsDownwards) {
 
 TEST(Layers, HostTypesStayInTheEntryLayerAndTheBoundaries) {
   const fs::path root = LANGMON_SOURCE_DIR;
-  for (std::string_view layer : {"monitor", "commands", "protocol"}) {
-    int files = 0;
-    for (const std::string& line :
-         testing_support::FolderLinesNamingHostTypes(root / layer, &files))
-      ADD_FAILURE() << line;
-    EXPECT_GT(files, 0) << layer;
-  }
-  // The boundaries do name them, so the scan is seen to find them.
-  int files = 0;
-  EXPECT_FALSE(testing_support::FolderLinesNamingHostTypes(root / "services", &files).empty());
+  testing_support::ExpectNoHostTypes(root, {"monitor", "commands", "protocol"});
+  testing_support::ExpectHostTypesIn(root / "services");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
-#include <string_view>
 
 #include "testing/host_names.h"
 
@@ -13,16 +11,8 @@ namespace {
 
 TEST(RenderLayers, TheCoreNamesNoHostType) {
   const std::filesystem::path root = RENDER_SOURCE_DIR;
-  for (std::string_view folder : {"core", "raster", "areas", "magnetic"}) {
-    int files = 0;
-    for (const std::string& line :
-         testing_support::FolderLinesNamingHostTypes(root / folder, &files))
-      ADD_FAILURE() << line;
-    EXPECT_GT(files, 0) << folder;
-  }
-  // The entry layer does name them: the scan is seen to find them.
-  int files = 0;
-  EXPECT_FALSE(testing_support::FolderLinesNamingHostTypes(root / "driver", &files).empty());
+  testing_support::ExpectNoHostTypes(root, {"core", "raster", "areas", "magnetic"});
+  testing_support::ExpectHostTypesIn(root / "driver");
 }
 
 }  // namespace
