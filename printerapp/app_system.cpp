@@ -1,10 +1,13 @@
 #include "printerapp/app_system.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/spooler/despooler.h"
 #include "printerapp/app_paths.h"
 #include "printerapp/card_driver.h"
 #include "printerapp/card_printing.h"
@@ -31,8 +34,19 @@ bool SaveState(pappl_system_t* system, void*) {
   return papplSystemSaveState(system, StateFile().c_str());
 }
 
+// Each printer's despooler stays while the application runs: a job is sent
+// the moment it is queued, without a despooler process started for it.
+// One that ended (killed with its keeper) is started again here.
+void KeepDespoolers(pappl_system_t* system) {
+  for (const std::string& name : OrvanePrinters()) {
+    if (papplSystemFindPrinter(system, nullptr, 0, DeviceUri(name).c_str()))
+      platform::spooler::StartStayingDespooler(name, static_cast<int>(::getpid()));
+  }
+}
+
 bool ScanPrinters(pappl_system_t* system, void*) {
   AddMissingPrinters(system);
+  KeepDespoolers(system);
   return true;
 }
 
@@ -90,6 +104,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
       &loaded);
   for (pappl_printer_t* printer : loaded) AddPrinterPages(printer);
   AddMissingPrinters(system);
+  KeepDespoolers(system);
   papplSystemAddTimerCallback(system, 0, kPrinterScanSeconds, ScanPrinters, nullptr);
   return system;
 }
