@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
+#include "printerapp/stored_ribbon.h"
 
 namespace printerapp {
 namespace {
@@ -146,6 +147,7 @@ bool UpdatePrinterStatus(pappl_printer_t* printer) {
   SetSupplies(printer, handle);
   SetCardCount(printer, handle);
   ClosePrinter(handle);
+  FollowStoredRibbon(printer);
   return true;
 }
 

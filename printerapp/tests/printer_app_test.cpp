@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printerapp/tests/app_fixture.h"
@@ -60,6 +61,20 @@ void WriteDamagedPdf(const std::string& path) {
 
 TEST_F(PrinterAppTest, DescribesTheCardPrinterAsIppEverywhereClientsExpect) {
   EXPECT_TRUE(Ipptool("printer-attributes.test"));
+}
+
+// The ribbon default is the printer's stored ribbon whenever a client asks,
+// not the one stored when the application first saw the printer.
+TEST_F(PrinterAppTest, TheRibbonDefaultFollowsThePrintersStoredRibbon) {
+  EXPECT_TRUE(Ipptool("ribbon-default.test", {{"ribbon", "KO"}}));
+  for (const auto& [type, ribbon] : {std::pair{"2", "colored"}, std::pair{"0", "K"}}) {
+    e2e::ChildProcess set(
+        testing_support::BuildDir() + "/bin/orvane",
+        {"printer", "set", "--printer", "Orvane", "--set", std::string("ribbonType=") + type},
+        Path("ribbon-set.log"));
+    ASSERT_EQ(set.Wait(30000), 0) << set.Log();
+    EXPECT_TRUE(Ipptool("ribbon-default.test", {{"ribbon", ribbon}})) << ribbon;
+  }
 }
 
 TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
