@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spooler/printer_store.h"
 #include "printerapp/tests/app_fixture.h"
 
 namespace printerapp {
@@ -103,6 +104,27 @@ TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
     EXPECT_TRUE(HasTrack(card, 2, "1234567890")) << c.type << ": " << card.dump();
     EXPECT_EQ(card["ribbon"].value("code", 0), c.ribbon_code) << c.type << ": the job's ribbon";
   }
+}
+
+// The printer's despooler waits between jobs while the application runs, so
+// no despooler is started for a job, and it ends with the application.
+TEST_F(PrinterAppTest, ThePrintersDespoolerWaitsBetweenJobsAndEndsWithTheApplication) {
+  using platform::spooler::DespoolerRunning;
+  ASSERT_TRUE(e2e::WaitUntil([] { return DespoolerRunning("Orvane"); }, 20000));
+  for (int card = 1; card <= 2; ++card) {
+    ASSERT_TRUE(Ipptool("print-card.test",
+                        {{"filetype", "image/png"},
+                         {"sides", "one-sided"},
+                         {"track", "1"},
+                         {"ribbon", "K"},
+                         {"state", "9"},
+                         {"message", "The card is printed."}},
+                        kImages + "/red_blue.png"));
+    EXPECT_EQ(sim_->CardFiles(), card);
+    EXPECT_TRUE(DespoolerRunning("Orvane")) << "it did not wait for the next job";
+  }
+  app_.Kill();
+  EXPECT_TRUE(e2e::WaitUntil([] { return !DespoolerRunning("Orvane"); }, 20000));
 }
 
 // Two pages of PWG or Apple raster at 300 dpi in 8-bit grey, the size of the card's
