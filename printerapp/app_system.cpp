@@ -51,7 +51,13 @@ bool ScanPrinters(pappl_system_t* system, void*) {
   return true;
 }
 
-void NewPrinter(pappl_printer_t* printer, void*) { AddPrinterPages(printer); }
+// A printer added while the application runs (`orvane install`, the web
+// page) gets its pages and its waiting despooler at once.
+void NewPrinter(pappl_printer_t* printer, void*) {
+  AddPrinterPages(printer);
+  platform::spooler::StartStayingDespooler(papplPrinterGetName(printer),
+                                           static_cast<int>(::getpid()));
+}
 
 }  // namespace
 
