@@ -181,8 +181,9 @@ int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
   // A delivery record must outlive a power cut, not only a killed process.
   Db()->Exec("PRAGMA synchronous=FULL");
   // Watched before the queue is read: a job queued between the read and the
-  // wait still wakes the wait.
-  QueueWatch watch(printer_name);
+  // wait still wakes the wait. Only a despooler that stays needs a watch.
+  std::optional<QueueWatch> watch;
+  if (stay()) watch.emplace(printer_name);
   for (;;) {
     {
       DespoolLock lock(printer_name);
@@ -195,8 +196,8 @@ int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
             return 1;
           }
         }
-        if (!stay()) break;
-        watch.Wait(kStayLookMs);
+        if (!watch || !stay()) break;
+        watch->Wait(kStayLookMs);
       }
     }
     // A job queued while this run was ending found the lock taken; look
