@@ -9,6 +9,7 @@
 #include "cli/job_cards.h"
 #include "cli/spooler_access.h"
 #include "platform/base/last_error.h"
+#include "platform/base/sleep_record.h"
 #include "platform/base/text.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/spooler.h"
@@ -94,6 +95,7 @@ void AddJobCommands(CLI::App& app) {
     // cross a fork.
     ExitWith(platform::spooler::SuperviseSpoolWorker(*worker_printer, [&] {
       try {
+        platform::RecordSleepsFromEnvironment();
         RequireStore();
         return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds);
       } catch (const Exit& e) {
