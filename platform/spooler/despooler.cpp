@@ -172,9 +172,10 @@ std::vector<std::uint64_t> WholeJob(int file) {
 }
 
 int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
+  // Delivery records reach the disk as each step commits (job_delivery);
+  // the rest (job states, the values the monitor stores at every status
+  // poll) need not wait for it.
   if (!Db()) return 2;
-  // A delivery record must outlive a power cut, not only a killed process.
-  Db()->Exec("PRAGMA synchronous=FULL");
   for (;;) {
     {
       DespoolLock lock(printer_name);
