@@ -19,6 +19,7 @@
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -33,6 +34,9 @@ using store::Statement;
 // first to the longest, for as long as the job and the printer exist.
 constexpr DWORD kFirstRetryMs = 1000;
 constexpr DWORD kLongestRetryMs = 30000;
+// How often a job being written is looked at again when no change of the
+// queue wakes the despooler (its writer died, or there is no notification).
+constexpr DWORD kWrittenJobLookMs = 1000;
 
 // The lock held for the life of one despooler run.
 class DespoolLock {
@@ -181,11 +185,19 @@ int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
       DespoolLock lock(printer_name);
       if (!lock.held()) return 0;  // another despooler has the queue
       if (!LoadPrinter(printer_name)) return 1;
-      while (auto job = NextJob(printer_name)) {
-        if (!DeliverJob(printer_name, *job, split)) {
-          log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
-          return 1;
+      // Watching from before the look, so a job queued just after it wakes
+      // the wait.
+      QueueWatch queue(printer_name);
+      for (;;) {
+        while (auto job = NextJob(printer_name)) {
+          if (!DeliverJob(printer_name, *job, split)) {
+            log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
+            return 1;
+          }
         }
+        // Started when a job began: it is sent the moment it is queued.
+        if (!JobBeingWritten(printer_name)) break;
+        queue.Wait(kWrittenJobLookMs);
       }
     }
     // A job queued while this run was ending found the lock taken; look
