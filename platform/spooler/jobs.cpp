@@ -172,6 +172,8 @@ BOOL EndDoc(PrinterHandle& handle) {
     RemoveJob(doc.job_id);
     return TRUE;
   }
+  // Queued is on the disk before the caller hears it, as the spool file is.
+  platform::store::SyncedCommits synced(*Db());
   Statement s(Db()->handle(),
               "UPDATE jobs SET status = status & ~?2, queued=1, pages=?3, size=?4 WHERE id=?1");
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});

@@ -1,7 +1,8 @@
 // Each step of a job's delivery record is on the disk when it returns, so
-// the card it speaks of is sent once even across a power cut; the
-// despooler's other writes (a job's waiting note, the values the language
-// monitor stores at every status poll) do not each wait for the disk.
+// the card it speaks of is sent once even across a power cut, and so is a
+// job when it is queued; the despooler's other writes (a job's waiting
+// note, the values the language monitor stores at every status poll) do
+// not each wait for the disk.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ void StoreValue(const char* name, const char* text) {
   ClosePrinter(h);
 }
 
-TEST(DeliverySync, EachDeliveryStepReachesTheDiskAndTheDespoolersOtherWritesDoNotWait) {
+TEST(StoreSync, DeliveryStepsAndQueuedJobsReachTheDiskAndTheDespoolersOtherWritesDoNotWait) {
   InstallFaultVfs();
   testing_support::TempHome home;
   ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
@@ -67,6 +68,18 @@ TEST(DeliverySync, EachDeliveryStepReachesTheDiskAndTheDespoolersOtherWritesDoNo
     c.write();
     EXPECT_EQ(StoreSyncs() > before, c.synced) << c.step;
   }
+  // A queued job is on the disk when the writer hears it is queued.
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), &h, nullptr));
+  DOC_INFO_1A doc{const_cast<char*>("Card"), nullptr, const_cast<char*>("RAW")};
+  ASSERT_NE(StartDocPrinterA(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(h, "card", 4, &written));
+  const int before_queued = StoreSyncs();
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_GT(StoreSyncs(), before_queued) << "the job was queued";
+  ClosePrinter(h);
+
   const spooler::Delivery d = spooler::LoadDelivery(kJob);
   EXPECT_EQ(d.first_card, 1);
   EXPECT_EQ(d.count_base, 42);
