@@ -1,0 +1,43 @@
+// Error diffusion's dots for several lines at once. Within a line the error
+// chain from pixel to pixel is serial, but a line needs the errors of the
+// line above only up to a few pixels ahead of its own: so each line runs in
+// a vector lane of its own, kLag pixels behind the line above, and one step
+// moves every line on by a pixel. Internal to the raster library.
+#pragma once
+
+#include <cstdint>
+
+#include "render/raster/ink_row.h"
+#include "render/raster/kernels.h"
+#include "render/raster/record.h"
+
+namespace render::kernels {
+
+// Lines in one wave: one per 16-bit lane of a vector.
+inline constexpr int kWaveLines = kLanes / 2;
+
+// Pixels a line trails the line above. It reads that line's error row one
+// entry ahead of its pixel, final only once that line is three pixels
+// further (its error reaches two pixels ahead), so at least 4; more lets a
+// step start before the line above's last step has finished.
+inline constexpr int kLag = 6;
+
+// A wave's pixels, skewed: row r holds in lane k pixel r - 1 - k kLag of
+// line k, and 0 (no ink, no error) where that is outside the line.
+struct Wave {
+  static constexpr int kRows = kMaxLinePixels + 4 + (kWaveLines - 1) * kLag;
+  static int At(int line, int pixel) { return (pixel + 1 + line * kLag) * kWaveLines + line; }
+
+  std::uint8_t ink[kRows * kWaveLines];
+  std::uint8_t flags[kRows * kWaveLines];  // 1 a dot; 2 the next pixel counts as a dot
+  std::int16_t d[kRows * kWaveLines];      // the error the pixel leaves
+};
+
+// Decides lines[0..count) (count at most kWaveLines, all of n pixels) on
+// the error rows a and b (at the entry of pixel 0) into wave. The flag 2 of
+// a line's last pixel is left to the caller: it depends on the margin.
+// Leaves in entries 0..n-1 of a and b the rows after the last line; the
+// margins are the caller's too.
+void RunWave(const Line* lines, int count, std::int16_t* a, std::int16_t* b, Wave& wave);
+
+}  // namespace render::kernels
