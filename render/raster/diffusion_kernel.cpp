@@ -81,18 +81,19 @@ void QuietLine(const Line& line, std::int16_t* a, std::int16_t* b, LineFlags& ou
   std::memset(b, 0, n * sizeof *b);
 }
 
-// Line k of a wave: its flags, the last pixel's next by the margin, and
-// the margins it leaves.
-void WaveLine(const Wave& wave, int k, int n, std::int16_t* a, std::int16_t* b, LineFlags& out) {
-  const std::uint8_t* from = wave.flags + Wave::At(k, 0);
-  for (int p = 0; p < n; ++p) out.flags[p] = from[p * kWaveLines];
+// Line k of a wave: the last pixel's next by the margin, and the margins
+// the line leaves. Its flags, as the levels read them.
+std::uint8_t* WaveLine(Wave& wave, const Line& line, int k, std::int16_t* a, std::int16_t* b) {
+  const int n = line.n;
+  std::uint8_t* flags = wave.Flags(k);
   auto d = [&](int p) { return p >= 0 ? wave.d[Wave::At(k, p)] : 0; };
   const int dLast = d(n - 1), dLast2 = d(n - 2);
   const int share = Wrap(a[n] + 7 * dLast + 5 * dLast2) / 48;
-  const int lastInk = out.flags[n - 1] & 1 ? 0 : wave.ink[Wave::At(k, n - 1)];
-  out.flags[n - 1] =
-      static_cast<std::uint8_t>((out.flags[n - 1] & 1) | (lastInk + share >= 128 ? 2 : 0));
+  const int dot = flags[n - 1] & 1;
+  const int nextInk = dot ? 0 : Ink(line.pixels[n - 1]);
+  flags[n - 1] = static_cast<std::uint8_t>(dot | (nextInk + share >= 128 ? 2 : 0));
   AddMargins(n, d(0), n > 1 ? d(1) : 0, dLast2, dLast, a, b);
+  return flags;
 }
 
 }  // namespace
@@ -104,7 +105,6 @@ void DiffusionLines(const Line* lines, int count, std::uint8_t* errorRowA, std::
   std::memcpy(rowB, errorRowB, sizeof rowB);
   std::int16_t* a = rowA + kBase;
   std::int16_t* b = rowB + kBase;
-  const int n = lines[0].n;
   Wave wave;
   LineFlags flags;
   for (int first = 0; first < count;) {
@@ -117,8 +117,8 @@ void DiffusionLines(const Line* lines, int count, std::uint8_t* errorRowA, std::
     const int group = std::min(count - first, kWaveLines);
     RunWave(lines + first, group, a, b, wave);
     for (int k = 0; k < group; ++k) {
-      WaveLine(wave, k, n, a, b, flags);
-      LevelsLine(lines[first + k], flags.flags, levels, blended);
+      const Line& line = lines[first + k];
+      LevelsLine(line, WaveLine(wave, line, k, a, b), levels, blended);
     }
     first += group;
   }

@@ -12,6 +12,7 @@
 #include "render/raster/diffusion_wave.h"
 
 #include <cstring>
+#include <utility>
 
 namespace render::kernels {
 namespace {
@@ -38,83 +39,115 @@ inline void Store(void* p, V v) {
 
 inline Words Widen(Narrow v) { return __builtin_convertvector(v, Words); }
 
+// The bytes of x and y interleaved, from byte kFrom of each.
+template <int kFrom, std::size_t... I>
+inline Narrow Zip(Narrow x, Narrow y, std::index_sequence<I...>) {
+  return __builtin_shufflevector(x, y,
+                                 (I % 2 ? kWaveLines : 0) + kFrom + static_cast<int>(I / 2)...);
+}
+
+// Transposes kWaveLines rows of kWaveLines bytes, fromStep bytes apart at
+// from, into to, toStep apart. Each round interleaves row i with row
+// i + half: the bits of a byte's row and column number rotate by one, so
+// after log2(kWaveLines) rounds rows have become columns.
+inline void Transpose(const std::uint8_t* from, int fromStep, std::uint8_t* to, int toStep) {
+  constexpr int kHalf = kWaveLines / 2;
+  constexpr auto kAll = std::make_index_sequence<kWaveLines>();
+  Narrow rows[kWaveLines], next[kWaveLines];
+  for (int i = 0; i < kWaveLines; ++i) rows[i] = Load<Narrow>(from + i * fromStep);
+  for (int round = 1; round < kWaveLines; round *= 2) {
+    for (int i = 0; i < kHalf; ++i) {
+      next[2 * i] = Zip<0>(rows[i], rows[i + kHalf], kAll);
+      next[2 * i + 1] = Zip<kHalf>(rows[i], rows[i + kHalf], kAll);
+    }
+    std::memcpy(rows, next, sizeof rows);
+  }
+  for (int i = 0; i < kWaveLines; ++i) Store(to + i * toStep, rows[i]);
+}
+
 }  // namespace
 
 ORVANE_VECTOR_CLONES void RunWave(const Line* lines, int count, std::int16_t* a, std::int16_t* b,
                                   Wave& wave) {
   const int n = lines[0].n;
   const int steps = n + 3 + (count - 1) * kLag;
-  const auto width = static_cast<std::int16_t>(n);
-  std::memset(wave.ink, 0, static_cast<std::size_t>(steps + 1) * kWaveLines);
-  for (int k = 0; k < count; ++k) {
-    const Inks inks(lines[k]);
-    std::uint8_t* to = wave.ink + Wave::At(k, 0);
-    for (int p = 0; p < n; ++p) to[p * kWaveLines] = inks.ink[p];
+  const auto width = static_cast<std::uint16_t>(n);
+  std::memset(wave.lines, 0, sizeof wave.lines);
+  for (int k = 0; k < count; ++k) InkLine(lines[k].pixels, n, wave.Flags(k));
+  for (int row = 0; row <= steps; row += kWaveLines) {  // the last step reads one row ahead
+    Transpose(wave.lines + row, Wave::kRows, wave.skewed + row * kWaveLines, kWaveLines);
   }
 
-  // The starting rows' entry that ring row r holds ahead of lane 0: A's
-  // for lane 0's next pixel kLag - 3 steps on, B's for its entry p - 2
-  // kLag steps on.
-  auto entry = [n](const std::int16_t* row, int r) {
-    const int j = r + kLag - 3;
-    return j >= 0 && j < n ? row[j] : std::int16_t{0};
-  };
+  // The starting rows, from entry -3, with zeros around: ring row r holds
+  // entry r + kLag - 3 of each ahead of lane 0, A's for its next pixel
+  // kLag - 3 steps on, B's for its entry p - 2 kLag steps on.
+  std::int16_t startA[Wave::kRows + kLag] = {}, startB[Wave::kRows + kLag] = {};
+  std::memcpy(startA + 3, a, static_cast<std::size_t>(n) * sizeof *a);
+  std::memcpy(startB + 3, b, static_cast<std::size_t>(n) * sizeof *b);
   std::int16_t ringA[kRing * kRingRow] = {}, ringB[kRing * kRingRow] = {};
   for (int r = -kLag; r < 0; ++r) {
-    ringA[(r & (kRing - 1)) * kRingRow] = entry(a, r);
-    ringB[(r & (kRing - 1)) * kRingRow] = entry(b, r);
+    ringA[(r & (kRing - 1)) * kRingRow] = startA[r + kLag];
+    ringB[(r & (kRing - 1)) * kRingRow] = startB[r + kLag];
   }
 
-  Signed pixel;  // each lane's pixel
-  for (int k = 0; k < kWaveLines; ++k) pixel[k] = static_cast<std::int16_t>(-1 - k * kLag);
+  Words pixel;  // each lane's pixel
+  for (int k = 0; k < kWaveLines; ++k) pixel[k] = static_cast<std::uint16_t>(-1 - k * kLag);
   Words q{};                     // the share of the error, error / 48
   Words d4{}, d3{}, d2{}, d1{};  // D of the pixels 4 .. 1 before
+  Words five2{}, five1{};        // 5 D of the pixels 2 and 1 before
   Words inside{};                // the pixel is the line's
-  const int last = count - 1;    // the lane whose rows the wave leaves
+  Words ink = Widen(Load<Narrow>(wave.skewed));
+  const int last = count - 1;  // the lane whose rows the wave leaves
   for (int t = 0; t < steps; ++t) {
-    const Words ink = Widen(Load<Narrow>(wave.ink + t * kWaveLines));
-    const Words inkNext = Widen(Load<Narrow>(wave.ink + (t + 1) * kWaveLines));
+    std::uint8_t* row = wave.skewed + t * kWaveLines;
+    const Words inkNext = Widen(Load<Narrow>(row + kWaveLines));
     // A dot takes 255 of ink + q, and D is what stays.
     const Words c = ink + q;
     const auto dot = reinterpret_cast<Words>(reinterpret_cast<Signed>(c) > 127);
-    const Words d = (c - (dot & 255)) & inside;
-    // The next pixel's error; the part known before q is summed apart, so
-    // the chain from one share to the next is short. Outside the line it
-    // is 0, so a lane enters its line with D and q at 0.
-    const Signed next = pixel + 1;
-    const auto nextInside = reinterpret_cast<Words>((next >= 0) & (next < width));
+    const Words stays = c - (dot & 255);  // 0 before the line, as q and ink are
+    const Words d = stays & inside;
+    // The next pixel's error, 0 outside the line, so a lane enters its
+    // line with D and q at 0.
+    const Words next = pixel + 1;
+    const auto nextInside = reinterpret_cast<Words>(next < width);
     const Words above = Load<Words>(ringA + ((t - kLag + 3) & (kRing - 1)) * kRingRow);
-    const Words known = (above + 5 * d1 + 7 * ink) & nextInside;
-    const Words error = known + 7 * q - (dot & 1785);
+    const Words error = ((above + five1) & nextInside) + 7 * stays;
     const Words share = reinterpret_cast<Words>(reinterpret_cast<Signed>(error) / 48);
     // Will the next pixel be a dot: its ink after a dot, else this one's.
     const Words nextInk = ink ^ ((ink ^ inkNext) & dot);
     const auto hot = reinterpret_cast<Words>(reinterpret_cast<Signed>(nextInk + share) > 127);
-    Store(wave.flags + t * kWaveLines, __builtin_convertvector((dot & 1) | (hot & 2), Narrow));
+    // From masks of all ones: 1 for a dot, 2 for hot, 3 for both.
+    Store(row, __builtin_convertvector(hot + hot - dot, Narrow));
     Store(wave.d + t * kWaveLines, d);
 
-    // Entry p - 2 of this lane's rows.
+    // Entry p - 2 of this lane's rows; the difference of the weights is 2
+    // at every tap but the line's own.
+    const Words five = 5 * d;
     const Words outer = d4 + d, inner = d3 + d1;
+    const Words rowB = outer + 3 * inner + five2;
     const Words b0 = Load<Words>(ringB + ((t - kLag) & (kRing - 1)) * kRingRow);
-    const Words rowA = b0 + 3 * outer + 5 * inner + 7 * d2;
-    const Words rowB = outer + 3 * inner + 5 * d2;
+    const Words rowA = rowB + b0 + 2 * (outer + inner + d2);
     std::int16_t* toA = ringA + (t & (kRing - 1)) * kRingRow;
     std::int16_t* toB = ringB + (t & (kRing - 1)) * kRingRow;
     Store(toA + 1, rowA);
     Store(toB + 1, rowB);
-    toA[0] = entry(a, t);
-    toB[0] = entry(b, t);
-    // Rows the starting rows' entries were read from ahead of this are
-    // free to take the last lane's.
+    toA[0] = startA[t + kLag];
+    toB[0] = startB[t + kLag];
+    // The starting rows' entries have been read ahead of this.
     if (const int j = t - 3 - last * kLag; j >= 0) {
-      a[j] = static_cast<std::int16_t>(rowA[last]);
-      b[j] = static_cast<std::int16_t>(rowB[last]);
+      a[j] = toA[1 + last];
+      b[j] = toB[1 + last];
     }
 
     d4 = d3, d3 = d2, d2 = d1, d1 = d;
+    five2 = five1, five1 = five;
     q = share;
     inside = nextInside;
     pixel = next;
+    ink = inkNext;
+  }
+  for (int row = 0; row < steps; row += kWaveLines) {
+    Transpose(wave.skewed + row * kWaveLines, kWaveLines, wave.lines + row, Wave::kRows);
   }
 }
 

@@ -22,15 +22,23 @@ inline constexpr int kWaveLines = kLanes / 2;
 // step start before the line above's last step has finished.
 inline constexpr int kLag = 6;
 
-// A wave's pixels, skewed: row r holds in lane k pixel r - 1 - k kLag of
-// line k, and 0 (no ink, no error) where that is outside the line.
+// A wave's pixels. The steps see them skewed: row r holds in lane k pixel
+// r - 1 - k kLag of line k, and 0 (no ink, no error) where that is outside
+// the line. Rows go in whole blocks of kWaveLines, so a block of lines
+// turns into a block of rows in one transpose.
 struct Wave {
-  static constexpr int kRows = kMaxLinePixels + 4 + (kWaveLines - 1) * kLag;
+  static constexpr int kRows =
+      (kMaxLinePixels + 4 + (kWaveLines - 1) * kLag + 2 * kLanes + kWaveLines - 1) / kWaveLines *
+      kWaveLines;
   static int At(int line, int pixel) { return (pixel + 1 + line * kLag) * kWaveLines + line; }
 
-  std::uint8_t ink[kRows * kWaveLines];
-  std::uint8_t flags[kRows * kWaveLines];  // 1 a dot; 2 the next pixel counts as a dot
-  std::int16_t d[kRows * kWaveLines];      // the error the pixel leaves
+  // Line k's flags, after RunWave: 1 a dot; 2 the next pixel counts as a
+  // dot. Readable a vector either side of the line.
+  std::uint8_t* Flags(int k) { return lines + k * kRows + 1 + k * kLag; }
+
+  std::uint8_t skewed[kRows * kWaveLines];  // inks; each row's flags once its step is done
+  std::int16_t d[kRows * kWaveLines];       // the error a pixel leaves, skewed
+  std::uint8_t lines[kWaveLines * kRows];   // line k from byte k kRows, as rows are skewed
 };
 
 // Decides lines[0..count) (count at most kWaveLines, all of n pixels) on
