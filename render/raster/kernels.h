@@ -10,7 +10,8 @@
 namespace render::kernels {
 
 // One line as the loops see it: n pixels; history points at byte 0 of the
-// row (the left margin); levels receives n levels.
+// row (the left margin); levels receives n levels and has room for
+// kMaxLinePixels, so whole vectors may be stored.
 struct Line {
   const std::uint32_t* pixels;
   int n;
@@ -29,6 +30,7 @@ void MatrixLine(const Line& line, const std::uint8_t* matrix, const LevelTable& 
 void DiffusionLines(const Line* lines, int count, std::uint8_t* errorRowA, std::uint8_t* errorRowB,
                     const LevelTable& levels, bool blended);
 // standardTables: tables hold DyeSubLevel's values, which are then computed.
+// scratch: a history row's worth of bytes for the smoothing.
 void DyeSubLine(const Line& line, const std::uint8_t* tables, bool standardTables,
                 std::uint8_t* scratch);
 
