@@ -86,7 +86,7 @@ void QuietLine(const Line& line, std::int16_t* a, std::int16_t* b, LineFlags& ou
 std::uint8_t* WaveLine(Wave& wave, const Line& line, int k, std::int16_t* a, std::int16_t* b) {
   const int n = line.n;
   std::uint8_t* flags = wave.Flags(k);
-  auto d = [&](int p) { return p >= 0 ? wave.d[Wave::At(k, p)] : 0; };
+  auto d = [&](int p) { return p >= 0 ? wave.d[wave.At(k, p)] : 0; };
   const int dLast = d(n - 1), dLast2 = d(n - 2);
   const int share = Wrap(a[n] + 7 * dLast + 5 * dLast2) / 48;
   const int dot = flags[n - 1] & 1;
@@ -114,8 +114,7 @@ void DiffusionLines(const Line* lines, int count, std::uint8_t* errorRowA, std::
       ++first;
       continue;
     }
-    const int group = std::min(count - first, kWaveLines);
-    RunWave(lines + first, group, a, b, wave);
+    const int group = RunWave(lines + first, count - first, a, b, wave);
     for (int k = 0; k < group; ++k) {
       const Line& line = lines[first + k];
       LevelsLine(line, WaveLine(wave, line, k, a, b), levels, blended);

@@ -13,8 +13,9 @@
 
 namespace render::kernels {
 
-// Lines in one wave: one per 16-bit lane of a vector.
-inline constexpr int kWaveLines = kLanes / 2;
+// The most lines in one wave: one per 16-bit lane of a vector, 16 where
+// the processor has AVX2 (and the build can use it), else 8.
+inline constexpr int kWaveLines = 16;
 
 // Pixels a line trails the line above. It reads that line's error row one
 // entry ahead of its pixel, final only once that line is three pixels
@@ -24,13 +25,13 @@ inline constexpr int kLag = 6;
 
 // A wave's pixels. The steps see them skewed: row r holds in lane k pixel
 // r - 1 - k kLag of line k, and 0 (no ink, no error) where that is outside
-// the line. Rows go in whole blocks of kWaveLines, so a block of lines
-// turns into a block of rows in one transpose.
+// the line. Rows go in whole blocks of lanes, so a block of lines turns
+// into a block of rows in one transpose.
 struct Wave {
   static constexpr int kRows =
       (kMaxLinePixels + 4 + (kWaveLines - 1) * kLag + 2 * kLanes + kWaveLines - 1) / kWaveLines *
       kWaveLines;
-  static int At(int line, int pixel) { return (pixel + 1 + line * kLag) * kWaveLines + line; }
+  int At(int line, int pixel) const { return (pixel + 1 + line * kLag) * lanes + line; }
 
   // Line k's flags, after RunWave: 1 a dot; 2 the next pixel counts as a
   // dot. Readable a vector either side of the line.
@@ -39,13 +40,14 @@ struct Wave {
   std::uint8_t skewed[kRows * kWaveLines];  // inks; each row's flags once its step is done
   std::int16_t d[kRows * kWaveLines];       // the error a pixel leaves, skewed
   std::uint8_t lines[kWaveLines * kRows];   // line k from byte k kRows, as rows are skewed
+  int lanes = kWaveLines;                   // lines in a step, as RunWave set it
 };
 
-// Decides lines[0..count) (count at most kWaveLines, all of n pixels) on
-// the error rows a and b (at the entry of pixel 0) into wave. The flag 2 of
-// a line's last pixel is left to the caller: it depends on the margin.
-// Leaves in entries 0..n-1 of a and b the rows after the last line; the
-// margins are the caller's too.
-void RunWave(const Line* lines, int count, std::int16_t* a, std::int16_t* b, Wave& wave);
+// Decides the first lines of lines[0..count) (all of n pixels), as many as
+// a step takes, on the error rows a and b (at the entry of pixel 0) into
+// wave, and returns how many. The flag 2 of a line's last pixel is left to
+// the caller: it depends on the margin. Leaves in entries 0..n-1 of a and b
+// the rows after the last line decided; the margins are the caller's too.
+int RunWave(const Line* lines, int count, std::int16_t* a, std::int16_t* b, Wave& wave);
 
 }  // namespace render::kernels
