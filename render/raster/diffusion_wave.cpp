@@ -6,9 +6,9 @@
 //   B'[j] = D[j-2] + 3 D[j-1] + 5 D[j] + 3 D[j+1] + D[j+2]
 // A lane finishes entry p - 2 of its rows at pixel p and the lane below
 // reads them from a ring of the last steps' rows: loading a ring row one
-// lane early hands every lane its neighbour's entry, and the lane before
-// the first reads the rows the wave started on. All sums wrap at 16 bits
-// as the rows do.
+// lane early hands every lane its neighbour's entry, and lane 0 the rows
+// the wave started on, which each ring row holds ahead of the lanes. All
+// sums wrap at 16 bits as the rows do.
 #include "render/raster/diffusion_wave.h"
 
 #include <cstring>
@@ -116,7 +116,9 @@ struct Waves {
       ringB[(r & (kRing - 1)) * kRingRow] = startB[r + kLag];
     }
 
-    Words pixel;  // each lane's pixel
+    // Each lane's pixel; before the line it wraps to far beyond it, so one
+    // unsigned compare tells whether a pixel is the line's.
+    Words pixel;
     for (int k = 0; k < kWidth; ++k) pixel[k] = static_cast<std::uint16_t>(-1 - k * kLag);
     Words q{};                     // the share of the error, error / 48
     Words d4{}, d3{}, d2{}, d1{};  // D of the pixels 4 .. 1 before
@@ -146,8 +148,8 @@ struct Waves {
       Store(row, __builtin_convertvector(hot + hot - dot, Narrow));
       Store(wave.d + t * kWidth, d);
 
-      // Entry p - 2 of this lane's rows; the difference of the weights is 2
-      // at every tap but the line's own.
+      // Entry p - 2 of this lane's rows; A's weights are B's plus 2 at
+      // every tap.
       const Words five = 5 * d;
       const Words outer = d4 + d, inner = d3 + d1;
       const Words rowB = outer + 3 * inner + five2;
@@ -159,7 +161,7 @@ struct Waves {
       Store(toB + 1, rowB);
       toA[0] = startA[t + kLag];
       toB[0] = startB[t + kLag];
-      // The starting rows' entries have been read ahead of this.
+      // The last lane's rows are what the wave leaves.
       if (const int j = t - 3 - last * kLag; j >= 0) {
         a[j] = toA[1 + last];
         b[j] = toB[1 + last];
