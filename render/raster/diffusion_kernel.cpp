@@ -4,7 +4,7 @@
 // diffusion_wave.h); then each line's levels are computed in order, as the
 // history passes from line to line. A white line on settled errors is taken
 // without a wave.
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "render/raster/diffusion_wave.h"
