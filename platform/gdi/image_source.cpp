@@ -6,9 +6,9 @@
 #include <fstream>
 #include <future>
 #include <optional>
-#include <vector>
 
 #include "platform/gdi/cairo_ptr.h"
+#include "platform/gdi/page_memory.h"
 #include "platform/gdi/raster_decode.h"
 #include "platform/gdi/surface_canvas.h"
 #include "platform/gdi/vector_plugin.h"
@@ -56,9 +56,9 @@ void PaintScaled(cairo_t* cr, cairo_surface_t* source, double x, double y, int w
 // An opaque PNG or JPEG. Decoding starts on a thread of its own as the file
 // is opened, in the surface's byte order, while the caller sets up its
 // printer and page; drawing it at its own size then copies the rows into
-// the surface, and drawing it at another size has cairo scale them. A
-// picture too large to hold twice is decoded when drawn instead, straight
-// into the surface when it fits.
+// the surface, and drawing it at another size has cairo scale them from
+// where they are. A picture too large to hold twice is decoded when drawn
+// instead, straight into the surface when it fits.
 class RasterFile final : public ImageSource {
  public:
   using Decoder = bool (*)(const std::string&, const RasterInfo&, RowTarget, std::string*);
@@ -70,14 +70,18 @@ class RasterFile final : public ImageSource {
   double width() const override { return info_.width; }
   double height() const override { return info_.height; }
 
+  // Scaling treats the channels alike, so scaling the rows in the surface's
+  // order and swapping after gives cairo's order exactly.
   Picture Render(int w, int h) const override {
     std::string error;
     Picture decoded = Decoded(&error);
     if (!decoded) return ErrorImage();
-    SwapRedBlue(decoded.get());
     Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    CairoPtr cr(cairo_create(out.get()));
-    PaintScaled(cr.get(), decoded.get(), 0, 0, w, h);
+    {
+      CairoPtr cr(cairo_create(out.get()));
+      PaintScaled(cr.get(), decoded.get(), 0, 0, w, h);
+    }
+    SwapRedBlue(out.get());
     return out;
   }
 
@@ -105,18 +109,19 @@ class RasterFile final : public ImageSource {
   static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 16 MB of rows
 
   struct Rows {
-    std::vector<std::uint32_t> pixels;  // width × height, top line first
-    std::string error;                  // why decoding failed; empty when it did not
+    PageMemory pixels;  // width × height words, top line first
+    std::string error;  // why decoding failed; empty when it did not
   };
+
+  std::ptrdiff_t RowBytes() const { return std::ptrdiff_t{info_.width} * 4; }
 
   Rows DecodeAhead() const {
     Rows rows;
-    rows.pixels.resize(static_cast<std::size_t>(info_.width) * info_.height);
-    if (!decode_(
-            path_, info_,
-            {reinterpret_cast<unsigned char*>(rows.pixels.data()), std::ptrdiff_t{info_.width} * 4},
-            &rows.error)) {
-      rows.pixels.clear();
+    rows.pixels = PageMemory(static_cast<std::size_t>(RowBytes()) * info_.height);
+    if (!rows.pixels.data()) {
+      rows.error = path_ + ": out of memory";
+    } else if (!decode_(path_, info_, {rows.pixels.data(), RowBytes()}, &rows.error)) {
+      rows.pixels = PageMemory();
       if (rows.error.empty()) rows.error = path_ + ": cannot be decoded";
     }
     return rows;
@@ -137,21 +142,30 @@ class RasterFile final : public ImageSource {
       *error = rows->error;
       return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(info_.width) * 4;
     for (int y = 0; y < info_.height; ++y) {
-      std::memcpy(target.first + y * target.stride,
-                  rows->pixels.data() + static_cast<std::size_t>(y) * info_.width, bytes);
+      std::memcpy(target.first + y * target.stride, rows->pixels.data() + y * RowBytes(),
+                  static_cast<std::size_t>(RowBytes()));
     }
     return true;
   }
 
-  // The picture at its own size in the surface's order; null with *error.
+  // The picture at its own size in the surface's order: the rows decoded
+  // ahead, lent without a copy, or else a fresh decode. Null with *error.
   Picture Decoded(std::string* error) const {
-    Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
+    const Rows* rows = Ahead();
+    if (rows && !rows->error.empty()) {
+      *error = rows->error;
+      return nullptr;
+    }
+    Picture image(rows ? cairo_image_surface_create_for_data(
+                             rows->pixels.data(), CAIRO_FORMAT_RGB24, info_.width, info_.height,
+                             static_cast<int>(RowBytes()))
+                       : cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
       *error = path_ + ": image too large";
       return nullptr;
     }
+    if (rows) return image;
     cairo_surface_flush(image.get());
     if (!CopyOrDecode({cairo_image_surface_get_data(image.get()),
                        cairo_image_surface_get_stride(image.get())},
@@ -172,21 +186,51 @@ class RasterFile final : public ImageSource {
 };
 
 // A picture decoded whole: a PNG with transparency (decoded by cairo,
-// premultiplied, and composited) or pixels handed over in memory.
+// premultiplied, and composited) or pixels handed over in memory. It is
+// kept in whichever order it was last used in, and swapped when the other
+// is asked for: a card draws it once, onto the surface.
 class DecodedImage final : public ImageSource {
  public:
   explicit DecodedImage(Picture image) : image_(std::move(image)) {}
   double width() const override { return cairo_image_surface_get_width(image_.get()); }
   double height() const override { return cairo_image_surface_get_height(image_.get()); }
-  Picture Render(int w, int h) const override {
-    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    CairoPtr cr(cairo_create(out.get()));
-    PaintScaled(cr.get(), image_.get(), 0, 0, w, h);
-    return out;
+  Picture Render(int w, int h) const override { return Scaled(w, h, false); }
+
+  // The bytes of painting Render's picture, without swapping it: at its own
+  // size the picture is composited straight from where it is; at another
+  // it is scaled first on its own, as cairo rounds the scaled picture
+  // before compositing it.
+  bool DrawOn(const SURFOBJ& s, const RECTL& r, std::string* error) const override {
+    SurfaceCanvas canvas(s);
+    if (!canvas.ok()) {
+      *error = "not a 32-bit surface";
+      return false;
+    }
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    Picture scaled = w == width() && h == height() ? nullptr : Scaled(w, h, true);
+    canvas.PaintOrderedPicture(scaled ? scaled.get() : InOrder(true), r);
+    return true;
   }
 
  private:
+  // Scaling treats the channels alike, so it may happen in either order.
+  Picture Scaled(int w, int h, bool surface_order) const {
+    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    CairoPtr cr(cairo_create(out.get()));
+    PaintScaled(cr.get(), InOrder(surface_order), 0, 0, w, h);
+    return out;
+  }
+
+  cairo_surface_t* InOrder(bool surface_order) const {
+    if (swapped_ != surface_order) {
+      SwapRedBlue(image_.get());
+      swapped_ = surface_order;
+    }
+    return image_.get();
+  }
+
   Picture image_;
+  mutable bool swapped_ = false;  // red in the lowest byte, as engine surfaces have it
 };
 
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {

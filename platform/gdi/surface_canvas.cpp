@@ -45,6 +45,10 @@ void SurfaceCanvas::FillRect(const RECTL& r, Rgb c) const {
 
 void SurfaceCanvas::PaintPicture(cairo_surface_t* picture, const RECTL& r) const {
   SwapRedBlue(picture);
+  PaintOrderedPicture(picture, r);
+}
+
+void SurfaceCanvas::PaintOrderedPicture(cairo_surface_t* picture, const RECTL& r) const {
   cairo_set_source_surface(cr_.get(), picture, r.left, r.top);
   cairo_rectangle(cr_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_fill(cr_.get());
