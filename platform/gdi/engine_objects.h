@@ -6,7 +6,6 @@
 
 #include "platform/base/handle_table.h"
 #include "platform/gdi/ddi.h"
-#include "platform/gdi/page_memory.h"
 
 namespace platform::gdi {
 
@@ -16,7 +15,7 @@ struct EngineDevice {
 
 struct EngineSurface {
   SURFOBJ obj{};
-  PageMemory owned_bits;  // empty when the caller gave the memory
+  std::unique_ptr<std::uint8_t[]> owned_bits;  // empty when the caller gave the memory
   FLONG hooks = 0;
   int locks = 0;
   bool deleted = false;  // freed at the last unlock

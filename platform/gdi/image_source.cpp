@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include "platform/gdi/cairo_ptr.h"
-#include "platform/gdi/page_memory.h"
 #include "platform/gdi/raster_decode.h"
 #include "platform/gdi/surface_canvas.h"
 #include "platform/gdi/vector_plugin.h"
@@ -109,19 +109,19 @@ class RasterFile final : public ImageSource {
   static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 16 MB of rows
 
   struct Rows {
-    PageMemory pixels;  // width × height words, top line first
-    std::string error;  // why decoding failed; empty when it did not
+    std::unique_ptr<std::uint8_t[]> pixels;  // width × height words, top line first
+    std::string error;                       // why decoding failed; empty when it did not
   };
 
   std::ptrdiff_t RowBytes() const { return std::ptrdiff_t{info_.width} * 4; }
 
   Rows DecodeAhead() const {
     Rows rows;
-    rows.pixels = PageMemory(static_cast<std::size_t>(RowBytes()) * info_.height);
-    if (!rows.pixels.data()) {
-      rows.error = path_ + ": out of memory";
-    } else if (!decode_(path_, info_, {rows.pixels.data(), RowBytes()}, &rows.error)) {
-      rows.pixels = PageMemory();
+    // Every byte is decoded into, so none is cleared first.
+    rows.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(RowBytes()) * info_.height);
+    if (!decode_(path_, info_, {rows.pixels.get(), RowBytes()}, &rows.error)) {
+      rows.pixels.reset();
       if (rows.error.empty()) rows.error = path_ + ": cannot be decoded";
     }
     return rows;
@@ -143,7 +143,7 @@ class RasterFile final : public ImageSource {
       return false;
     }
     for (int y = 0; y < info_.height; ++y) {
-      std::memcpy(target.first + y * target.stride, rows->pixels.data() + y * RowBytes(),
+      std::memcpy(target.first + y * target.stride, rows->pixels.get() + y * RowBytes(),
                   static_cast<std::size_t>(RowBytes()));
     }
     return true;
@@ -157,9 +157,9 @@ class RasterFile final : public ImageSource {
       *error = rows->error;
       return nullptr;
     }
-    Picture image(rows ? cairo_image_surface_create_for_data(
-                             rows->pixels.data(), CAIRO_FORMAT_RGB24, info_.width, info_.height,
-                             static_cast<int>(RowBytes()))
+    Picture image(rows ? cairo_image_surface_create_for_data(rows->pixels.get(), CAIRO_FORMAT_RGB24,
+                                                             info_.width, info_.height,
+                                                             static_cast<int>(RowBytes()))
                        : cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
       *error = path_ + ": image too large";

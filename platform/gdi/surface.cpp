@@ -78,12 +78,10 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG f
   auto surface = std::make_unique<EngineSurface>();
   auto* base = static_cast<std::uint8_t*>(bits);
   if (!base) {
-    surface->owned_bits = PageMemory(total, !(flags & BMF_NOZEROINIT));
-    base = surface->owned_bits.data();
-    if (!base) {
-      platform::Fail(ERROR_NOT_ENOUGH_MEMORY);
-      return nullptr;
-    }
+    surface->owned_bits = (flags & BMF_NOZEROINIT)
+                              ? std::make_unique_for_overwrite<std::uint8_t[]>(total)
+                              : std::make_unique<std::uint8_t[]>(total);
+    base = surface->owned_bits.get();
   }
   SURFOBJ& obj = surface->obj;
   obj.sizlBitmap = size;

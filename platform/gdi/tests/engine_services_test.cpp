@@ -6,14 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <utility>
 #include <vector>
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/gdi/ddi.h"
 #include "platform/gdi/engine_device.h"
-#include "platform/gdi/page_memory.h"
 #include "platform/gdi/surface_canvas.h"
 #include "platform/gdi/tests/test_bitmap.h"
 #include "platform/gdi/text_layout.h"
@@ -51,14 +49,10 @@ TEST(EngCreateBitmap, LayoutFollowsTheTopDownFlag) {
   }
 }
 
-// A small bitmap and a card-sized one (its memory comes another way).
 TEST(EngCreateBitmap, ZeroFillsItsOwnMemoryAndUsesTheCallers) {
-  for (const SIZEL size : {SIZEL{7, 4}, SIZEL{634, 1011}}) {
-    Bitmap bm(size.cx, size.cy);
-    ASSERT_NE(bm.obj, nullptr) << size.cx;
-    auto* bits = static_cast<std::uint8_t*>(bm.obj->pvBits);
-    EXPECT_EQ(std::count(bits, bits + bm.obj->cjBits, 0), 4 * size.cx * size.cy) << size.cx;
-  }
+  Bitmap bm(7, 4);
+  auto* bits = static_cast<std::uint8_t*>(bm.obj->pvBits);
+  EXPECT_EQ(std::count(bits, bits + bm.obj->cjBits, 0), 7 * 4 * 4);
 
   std::vector<std::uint8_t> mine(4 * 2 * 2, 0xAB);
   HBITMAP h = EngCreateBitmap({2, 2}, 8, BMF_32BPP, BMF_TOPDOWN, mine.data());
@@ -68,25 +62,6 @@ TEST(EngCreateBitmap, ZeroFillsItsOwnMemoryAndUsesTheCallers) {
   EXPECT_EQ(mine[0], 0xAB);
   EngUnlockSurface(obj);
   EXPECT_TRUE(EngDeleteSurface(h));
-}
-
-TEST(PageMemory, IsZeroedWhenAskedAndMovesAsOneBlock) {
-  for (const std::size_t bytes : {std::size_t{100}, std::size_t{3} << 20}) {
-    platform::gdi::PageMemory zeroed(bytes, true);
-    ASSERT_NE(zeroed.data(), nullptr) << bytes;
-    EXPECT_EQ(zeroed.size(), bytes);
-    EXPECT_EQ(std::count(zeroed.data(), zeroed.data() + bytes, 0), static_cast<long>(bytes));
-    zeroed.data()[bytes - 1] = 0x7E;
-    std::uint8_t* const block = zeroed.data();
-    platform::gdi::PageMemory moved(std::move(zeroed));
-    EXPECT_EQ(moved.data(), block);
-    EXPECT_EQ(moved.data()[bytes - 1], 0x7E);
-    EXPECT_EQ(zeroed.data(), nullptr);  // NOLINT(bugprone-use-after-move): the state it is left in
-    EXPECT_EQ(zeroed.size(), 0u);
-    platform::gdi::PageMemory other(16);
-    other = std::move(moved);
-    EXPECT_EQ(other.data(), block);
-  }
 }
 
 TEST(EngCreateBitmap, RefusesBadShapes) {
