@@ -186,42 +186,69 @@ class RasterFile final : public ImageSource {
 };
 
 // A picture decoded whole: a PNG with transparency (decoded by cairo,
-// premultiplied, and composited) or pixels handed over in memory. It is
-// kept in whichever order it was last used in, and swapped when the other
-// is asked for: a card draws it once, onto the surface.
+// premultiplied, and composited) or pixels handed over in memory. A PNG is
+// decoded on a thread of its own from when it is opened, as an opaque one
+// is. The picture is kept in whichever order it was last used in, and
+// swapped when the other is asked for: a card draws it once, onto the
+// surface.
 class DecodedImage final : public ImageSource {
  public:
-  explicit DecodedImage(Picture image) : image_(std::move(image)) {}
-  double width() const override { return cairo_image_surface_get_width(image_.get()); }
-  double height() const override { return cairo_image_surface_get_height(image_.get()); }
-  Picture Render(int w, int h) const override { return Scaled(w, h, false); }
+  explicit DecodedImage(Picture image)
+      : width_(cairo_image_surface_get_width(image.get())),
+        height_(cairo_image_surface_get_height(image.get())),
+        image_(std::move(image)) {}
+  DecodedImage(std::string path, RasterInfo info)
+      : path_(std::move(path)),
+        width_(info.width),
+        height_(info.height),
+        ahead_(std::async(std::launch::async, [this] {
+          return Picture(cairo_image_surface_create_from_png(path_.c_str()));
+        })) {}
+  double width() const override { return width_; }
+  double height() const override { return height_; }
+
+  Picture Render(int w, int h) const override {
+    std::string error;
+    cairo_surface_t* image = InOrder(false, &error);
+    return image ? Scaled(image, w, h) : ErrorImage();
+  }
 
   // The bytes of painting Render's picture, without swapping it: at its own
   // size the picture is composited straight from where it is; at another
   // it is scaled first on its own, as cairo rounds the scaled picture
   // before compositing it.
   bool DrawOn(const SURFOBJ& s, const RECTL& r, std::string* error) const override {
+    cairo_surface_t* image = InOrder(true, error);
+    if (!image) return false;
     SurfaceCanvas canvas(s);
     if (!canvas.ok()) {
       *error = "not a 32-bit surface";
       return false;
     }
     const int w = r.right - r.left, h = r.bottom - r.top;
-    Picture scaled = w == width() && h == height() ? nullptr : Scaled(w, h, true);
-    canvas.PaintOrderedPicture(scaled ? scaled.get() : InOrder(true), r);
+    Picture scaled = w == width_ && h == height_ ? nullptr : Scaled(image, w, h);
+    canvas.PaintOrderedPicture(scaled ? scaled.get() : image, r);
     return true;
   }
 
  private:
-  // Scaling treats the channels alike, so it may happen in either order.
-  Picture Scaled(int w, int h, bool surface_order) const {
+  // Scaling treats the channels alike, so it keeps either order.
+  static Picture Scaled(cairo_surface_t* image, int w, int h) {
     Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     CairoPtr cr(cairo_create(out.get()));
-    PaintScaled(cr.get(), InOrder(surface_order), 0, 0, w, h);
+    PaintScaled(cr.get(), image, 0, 0, w, h);
     return out;
   }
 
-  cairo_surface_t* InOrder(bool surface_order) const {
+  // The picture in the order asked for; null with *error when the file
+  // could not be decoded.
+  cairo_surface_t* InOrder(bool surface_order, std::string* error) const {
+    if (ahead_.valid()) image_ = ahead_.get();
+    if (const cairo_status_t status = cairo_surface_status(image_.get());
+        status != CAIRO_STATUS_SUCCESS) {
+      *error = path_ + ": " + cairo_status_to_string(status);
+      return nullptr;
+    }
     if (swapped_ != surface_order) {
       SwapRedBlue(image_.get());
       swapped_ = surface_order;
@@ -229,20 +256,20 @@ class DecodedImage final : public ImageSource {
     return image_.get();
   }
 
-  Picture image_;
+  std::string path_;  // empty for pixels handed over
+  int width_, height_;
+  mutable Picture image_;
   mutable bool swapped_ = false;  // red in the lowest byte, as engine surfaces have it
+  // Last, so that the thread starts once the members it reads are set, and
+  // the object waits for it before they go.
+  mutable std::future<Picture> ahead_;
 };
 
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {
   RasterInfo info;
   if (!ReadPngInfo(path, &info, error)) return nullptr;
   if (info.opaque) return std::make_unique<RasterFile>(path, info, DecodePng);
-  Picture image(cairo_image_surface_create_from_png(path.c_str()));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-    *error = path + ": " + cairo_status_to_string(cairo_surface_status(image.get()));
-    return nullptr;
-  }
-  return std::make_unique<DecodedImage>(std::move(image));
+  return std::make_unique<DecodedImage>(path, info);
 }
 
 std::unique_ptr<ImageSource> OpenJpeg(const std::string& path, std::string* error) {

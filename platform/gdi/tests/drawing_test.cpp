@@ -153,6 +153,24 @@ TEST(DrawImage, UnreadableFilesAreReportedByName) {
   }
 }
 
+// A PNG whose header is whole opens (its pixels are decoded while the
+// printer is prepared); the pixels that break off fail the drawing, which
+// names the file, and leave the surface as it was.
+TEST(DrawImage, APictureThatBreaksOffFailsWhenDrawn) {
+  for (const char* file : {"truncated.png", "truncated_clear.png"}) {
+    std::string error;
+    auto image = ImageSource::Open(kData + "/" + file, 0, &error);
+    ASSERT_TRUE(image) << file << ": " << error;
+    Bitmap bm(30, 20);
+    bm.FillPattern();
+    const auto before = bm.Image();
+    EXPECT_FALSE(image->DrawOn(*bm.obj, {2, 3, 15, 10}, &error)) << file;
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+    EXPECT_EQ(bm.Image(), before) << file;
+    EXPECT_NE(cairo_surface_status(image->Render(13, 7).get()), CAIRO_STATUS_SUCCESS) << file;
+  }
+}
+
 // A program is given file names relative to where it was started; each kind
 // of file opens from one.
 TEST(DrawImage, RelativeNamesAreTakenFromTheWorkingDirectory) {
