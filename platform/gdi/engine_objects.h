@@ -14,12 +14,6 @@ struct EngineDevice {
 };
 
 struct EngineSurface {
-  EngineSurface() = default;
-  // Hands a page-sized block of its own to the next bitmap of that size.
-  ~EngineSurface();
-  EngineSurface(const EngineSurface&) = delete;
-  EngineSurface& operator=(const EngineSurface&) = delete;
-
   SURFOBJ obj{};
   std::unique_ptr<std::uint8_t[]> owned_bits;  // empty when the caller gave the memory
   FLONG hooks = 0;

@@ -2,8 +2,6 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <mutex>
 
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
@@ -46,41 +44,6 @@ FLONG SurfaceHooks(HSURF surface) {
 
 namespace {
 
-// The block of the last page-sized bitmap deleted, kept for the next one of
-// the same size: a run of cards makes and deletes a surface per card, and
-// fresh memory costs a page fault per 4 KB where the driver first whitens it.
-struct SpareBits {
-  std::mutex mutex;
-  std::unique_ptr<std::uint8_t[]> bits;
-  std::uint64_t size = 0;
-};
-constexpr std::uint64_t kSpareFrom = 512 * 1024;
-
-SpareBits& Spare() {
-  // Never destroyed: surfaces may go after it at exit.
-  static auto* spare = new SpareBits;
-  return *spare;
-}
-
-// Memory for a bitmap's bits: the spare block when it has the size, else new.
-std::unique_ptr<std::uint8_t[]> NewBits(std::uint64_t size, bool zeroed) {
-  std::unique_ptr<std::uint8_t[]> bits;
-  if (size >= kSpareFrom) {
-    SpareBits& spare = Spare();
-    std::lock_guard lock(spare.mutex);
-    if (spare.size == size) {
-      bits = std::move(spare.bits);
-      spare.size = 0;
-    }
-  }
-  if (!bits) {
-    return zeroed ? std::make_unique<std::uint8_t[]>(size)
-                  : std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  }
-  if (zeroed) std::memset(bits.get(), 0, size);
-  return bits;
-}
-
 EngineSurface* FindLive(HSURF handle) {
   EngineSurface* s = EngineSurfaces().Find(handle);
   return s && !s->deleted ? s : nullptr;
@@ -89,14 +52,6 @@ EngineSurface* FindLive(HSURF handle) {
 std::atomic<ULONG> g_next_uniq{1};
 
 }  // namespace
-
-EngineSurface::~EngineSurface() {
-  if (!owned_bits || obj.cjBits < kSpareFrom) return;
-  SpareBits& spare = Spare();
-  std::lock_guard lock(spare.mutex);
-  spare.bits = std::move(owned_bits);
-  spare.size = obj.cjBits;
-}
 
 }  // namespace platform::gdi
 
@@ -123,7 +78,9 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG f
   auto surface = std::make_unique<EngineSurface>();
   auto* base = static_cast<std::uint8_t*>(bits);
   if (!base) {
-    surface->owned_bits = NewBits(total, !(flags & BMF_NOZEROINIT));
+    surface->owned_bits = (flags & BMF_NOZEROINIT)
+                              ? std::make_unique_for_overwrite<std::uint8_t[]>(total)
+                              : std::make_unique<std::uint8_t[]>(total);
     base = surface->owned_bits.get();
   }
   SURFOBJ& obj = surface->obj;

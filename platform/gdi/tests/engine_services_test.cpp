@@ -64,31 +64,6 @@ TEST(EngCreateBitmap, ZeroFillsItsOwnMemoryAndUsesTheCallers) {
   EXPECT_TRUE(EngDeleteSurface(h));
 }
 
-// A run of cards makes and deletes a card-sized surface per card: the next
-// one takes the last one's memory, cleared unless asked not to be; a
-// bitmap of another size gets its own.
-TEST(EngCreateBitmap, ACardSizedBitmapTakesTheMemoryOfTheLastOneDeleted) {
-  const std::size_t bytes = 4u * 634 * 1011;
-  const void* first_bits = nullptr;
-  {
-    Bitmap first(634, 1011, BMF_NOZEROINIT);
-    ASSERT_NE(first.obj, nullptr);
-    first.FillWhite();
-    first_bits = first.obj->pvBits;
-  }
-  Bitmap other(634, 1010);
-  ASSERT_NE(other.obj, nullptr);
-  EXPECT_NE(other.obj->pvBits, first_bits);
-  auto* other_bits = static_cast<std::uint8_t*>(other.obj->pvBits);
-  EXPECT_EQ(std::count(other_bits, other_bits + other.obj->cjBits, 0), 4 * 634 * 1010);
-  Bitmap second(634, 1011);
-  ASSERT_NE(second.obj, nullptr);
-  EXPECT_EQ(second.obj->pvBits, first_bits);
-  auto* bits = static_cast<std::uint8_t*>(second.obj->pvBits);
-  EXPECT_EQ(static_cast<std::size_t>(std::count(bits, bits + bytes, 0)), bytes)
-      << "the last card's pixels are cleared";
-}
-
 TEST(EngCreateBitmap, RefusesBadShapes) {
   struct Case {
     SIZEL size;
