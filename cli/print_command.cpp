@@ -32,8 +32,10 @@
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
+#include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
+#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -103,7 +105,9 @@ devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
 // ---- a printer to print on -------------------------------------------------------
 
 // A private state directory holding one printer with the Orvane driver; the
-// previous state directory comes back when it goes.
+// previous state directory comes back when it goes. The directory is marked
+// disposable, so its store never waits for the disk: it is removed when the
+// command ends, whether the card was made or not.
 class TemporaryPrinter {
  public:
   ~TemporaryPrinter() {
@@ -120,6 +124,8 @@ class TemporaryPrinter {
     std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
     dir_ = tmpl;
+    if (!platform::store::MarkDisposable(dir_))
+      Stop("cannot set up a temporary printer: cannot write in " + dir_);
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
     ::setenv("ORVANE_HOME", dir_.c_str(), 1);
     // The model defaults, not the shipped profile: a stream made this way
@@ -141,9 +147,12 @@ class TemporaryPrinter {
 
 std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary) {
   if (!o.printer.empty()) return platform::ToWide(o.printer);
-  const std::string name = DefaultPrinterName();
-  if (!name.empty()) return platform::ToWide(name);
-  if (AnyPrinterInstalled()) Stop("there is no default printer; choose one with --printer");
+  // A state directory without a store has no printers; asking would make one.
+  if (platform::store::DatabaseExists(platform::StateDirectory())) {
+    const std::string name = DefaultPrinterName();
+    if (!name.empty()) return platform::ToWide(name);
+    if (AnyPrinterInstalled()) Stop("there is no default printer; choose one with --printer");
+  }
   if (o.to_file.empty())
     Stop("no printer is installed; `orvane install` installs one, --to-file prints without one");
   return temporary.Create();

@@ -19,6 +19,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int kLockRetryMs = 20;
 
+constexpr char kDatabaseFile[] = "/state.db";
+// The file whose presence marks a disposable state directory.
+constexpr char kDisposableMark[] = "/disposable";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(path TEXT PRIMARY KEY COLLATE NOCASE);
 CREATE TABLE IF NOT EXISTS reg_values(
@@ -162,7 +166,7 @@ bool Statement::IsNull(int column) const {
 
 // ---- Connection ----------------------------------------------------------------
 
-Connection::Connection(const std::string& dir) : dir_(dir), path_(dir + "/state.db") {
+Connection::Connection(const std::string& dir) : dir_(dir), path_(dir + kDatabaseFile) {
   if (!Open() && db_) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -211,6 +215,13 @@ bool Connection::Open() {
   if (rc != SQLITE_OK) return Unusable(db_ ? sqlite3_extended_errcode(db_) : rc);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Set before the switch to WAL, which is itself a synced write on a new
+  // file; the last close's checkpoint would only fill a file about to go.
+  disposable_ = ::access((dir_ + kDisposableMark).c_str(), F_OK) == 0;
+  if (disposable_) {
+    Exec("PRAGMA synchronous=OFF");
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   // The journal mode is the first read of the file: a damaged or foreign
   // file fails here and is left exactly as it is.
   std::string mode;
@@ -221,7 +232,7 @@ bool Connection::Open() {
   if (rc == SQLITE_ROW && mode != "wal")
     return Unusable(SQLITE_READONLY, "it stays in " + mode + " journal mode");
   if (rc != SQLITE_ROW) return Unusable(sqlite3_extended_errcode(db_));
-  Exec("PRAGMA synchronous=NORMAL");
+  if (!disposable_) Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
 }
 
@@ -256,7 +267,8 @@ bool Connection::EnsureSchema() {
   WriteTransaction tx(*this);
   if (!tx.ok()) return Unusable(sqlite3_extended_errcode(db_));
   if (version() == kSchemaVersion) return true;  // another process got there first
-  if (!Exec(kSchema) || !AddMissingColumns(db_) ||
+  // A new file (version 0) has every column from kSchema already.
+  if (!Exec(kSchema) || (v > 0 && !AddMissingColumns(db_)) ||
       !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) || !tx.Commit())
     return Unusable(t_last_failure != SQLITE_OK ? t_last_failure : sqlite3_extended_errcode(db_));
   return true;
@@ -275,10 +287,14 @@ int Connection::Changes() const { return sqlite3_changes(db_); }
 
 // ---- SyncedCommits ------------------------------------------------------------------
 
-SyncedCommits::SyncedCommits(Connection& db) : db_(db) { db_.Exec("PRAGMA synchronous=FULL"); }
+SyncedCommits::SyncedCommits(Connection& db) : db_(db) {
+  if (!db_.disposable()) db_.Exec("PRAGMA synchronous=FULL");
+}
 
 // Back to the mode every connection opens with.
-SyncedCommits::~SyncedCommits() { db_.Exec("PRAGMA synchronous=NORMAL"); }
+SyncedCommits::~SyncedCommits() {
+  if (!db_.disposable()) db_.Exec("PRAGMA synchronous=NORMAL");
+}
 
 // ---- WriteTransaction ------------------------------------------------------------
 
@@ -357,6 +373,18 @@ DWORD WriteFailure() {
   const bool full = (t_last_failure & 0xff) == SQLITE_FULL ||
                     (cached.conn && cached.conn->read_only() && cached.conn->disk_full());
   return full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
+
+bool MarkDisposable(const std::string& dir) {
+  const int fd =
+      ::open((dir + kDisposableMark).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool DatabaseExists(const std::string& dir) {
+  return ::access((dir + kDatabaseFile).c_str(), F_OK) == 0;
 }
 
 std::string SpoolDirectory() {
