@@ -106,7 +106,7 @@ devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
 
 // A private state directory holding one printer with the Orvane driver; the
 // previous state directory comes back when it goes. The directory is marked
-// disposable, so its store never waits for the disk: it is removed when the
+// discardable, so its store never waits for the disk: it is removed when the
 // command ends, whether the card was made or not.
 class TemporaryPrinter {
  public:
@@ -124,7 +124,7 @@ class TemporaryPrinter {
     std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
     dir_ = tmpl;
-    if (!platform::store::MarkDisposable(dir_))
+    if (!platform::store::MarkDiscardable(dir_))
       Stop("cannot set up a temporary printer: cannot write in " + dir_);
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
     ::setenv("ORVANE_HOME", dir_.c_str(), 1);

@@ -87,5 +87,39 @@ TEST(StoreSync, DeliveryStepsAndQueuedJobsReachTheDiskAndTheDespoolersOtherWrite
   ::unsetenv("ORVANE_SPOOL_WORKER");
 }
 
+// The state directory of a printer made for one command (marked
+// discardable) never waits for the disk, from its first open to a queued
+// job; a real one's install and queued job do.
+TEST(StoreSync, OnlyADiscardableStateDirectorySkipsTheDisk) {
+  InstallFaultVfs();
+  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  for (const bool discardable : {false, true}) {
+    testing_support::TempHome home;
+    if (discardable) {
+      ASSERT_TRUE(platform::store::MarkDiscardable(home.path()));
+    }
+    const int before = StoreSyncs();
+    install::InstallOptions options;
+    options.printer_name = kPrinter;
+    options.port = "file:" + home.path() + "/out.prn";
+    std::string why;
+    ASSERT_TRUE(install::InstallPrinter(
+        install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &why))
+        << why;
+    const int installed = StoreSyncs();
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), &h, nullptr));
+    DOC_INFO_1A doc{const_cast<char*>("Card"), nullptr, const_cast<char*>("RAW")};
+    ASSERT_NE(StartDocPrinterA(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h, "card", 4, &written));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    EXPECT_EQ(installed > before, !discardable) << "install, discardable " << discardable;
+    EXPECT_EQ(StoreSyncs() > installed, !discardable) << "queued job, discardable " << discardable;
+  }
+  ::unsetenv("ORVANE_SPOOL_WORKER");
+}
+
 }  // namespace
 }  // namespace e2e

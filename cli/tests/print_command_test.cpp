@@ -2,6 +2,8 @@
 // directory with no printer, the real driver, and the stream it writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -137,6 +139,38 @@ TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {
     EXPECT_TRUE(Read(out_).empty()) << c.says;
   }
   EXPECT_NE(Print({"--bogus", kImages + "/red_blue.png"}).status, 0);
+}
+
+// The temporary printer's folder goes with the command whether the card was
+// made or not, and a state directory without printers gets no store.
+TEST_F(PrintCommandTest, ATemporaryPrinterLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  const std::string tmp = home_.path() + "/tmp";
+  fs::create_directory(tmp);
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::string saved = old_tmp ? old_tmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"a card made", {"--to-file", out_}, 0},
+      {"a file that cannot be written", {"--to-file", home_.path() + "/none/card.bin"}, 1},
+      {"a setting refused", {"--to-file", out_, "--set", "ribbonType=9"}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(kImages + "/red_blue.png");
+    const Outcome run = Print(args);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_TRUE(fs::is_empty(tmp)) << c.what << ": " << fs::directory_iterator(tmp)->path();
+    EXPECT_FALSE(fs::exists(home_.path() + "/state.db")) << c.what;
+  }
+  if (old_tmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 // A run of cards from a file to the device model: every row once, a failed

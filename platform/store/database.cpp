@@ -20,8 +20,8 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr int kLockRetryMs = 20;
 
 constexpr char kDatabaseFile[] = "/state.db";
-// The file whose presence marks a disposable state directory.
-constexpr char kDisposableMark[] = "/disposable";
+// The file whose presence marks a discardable state directory.
+constexpr char kDiscardableMark[] = "/discardable";
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(path TEXT PRIMARY KEY COLLATE NOCASE);
@@ -217,8 +217,8 @@ bool Connection::Open() {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Set before the switch to WAL, which is itself a synced write on a new
   // file; the last close's checkpoint would only fill a file about to go.
-  disposable_ = ::access((dir_ + kDisposableMark).c_str(), F_OK) == 0;
-  if (disposable_) {
+  discardable_ = ::access((dir_ + kDiscardableMark).c_str(), F_OK) == 0;
+  if (discardable_) {
     Exec("PRAGMA synchronous=OFF");
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   }
@@ -232,7 +232,7 @@ bool Connection::Open() {
   if (rc == SQLITE_ROW && mode != "wal")
     return Unusable(SQLITE_READONLY, "it stays in " + mode + " journal mode");
   if (rc != SQLITE_ROW) return Unusable(sqlite3_extended_errcode(db_));
-  if (!disposable_) Exec("PRAGMA synchronous=NORMAL");
+  if (!discardable_) Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
 }
 
@@ -288,12 +288,12 @@ int Connection::Changes() const { return sqlite3_changes(db_); }
 // ---- SyncedCommits ------------------------------------------------------------------
 
 SyncedCommits::SyncedCommits(Connection& db) : db_(db) {
-  if (!db_.disposable()) db_.Exec("PRAGMA synchronous=FULL");
+  if (!db_.discardable()) db_.Exec("PRAGMA synchronous=FULL");
 }
 
 // Back to the mode every connection opens with.
 SyncedCommits::~SyncedCommits() {
-  if (!db_.disposable()) db_.Exec("PRAGMA synchronous=NORMAL");
+  if (!db_.discardable()) db_.Exec("PRAGMA synchronous=NORMAL");
 }
 
 // ---- WriteTransaction ------------------------------------------------------------
@@ -375,9 +375,9 @@ DWORD WriteFailure() {
   return full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
 }
 
-bool MarkDisposable(const std::string& dir) {
+bool MarkDiscardable(const std::string& dir) {
   const int fd =
-      ::open((dir + kDisposableMark).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      ::open((dir + kDiscardableMark).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   ::close(fd);
   return true;

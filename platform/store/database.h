@@ -66,8 +66,8 @@ class Connection {
 
   bool ok() const { return db_ != nullptr; }
   bool read_only() const { return read_only_; }
-  // The directory was marked with MarkDisposable: nothing is synced.
-  bool disposable() const { return disposable_; }
+  // The directory was marked with MarkDiscardable: nothing is synced.
+  bool discardable() const { return discardable_; }
   bool disk_full() const { return disk_full_; }
   const std::string& problem() const { return problem_; }
   const std::string& directory() const { return dir_; }
@@ -92,7 +92,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
   bool disk_full_ = false;
-  bool disposable_ = false;
+  bool discardable_ = false;
 };
 
 // Marks a fresh state directory as one that is removed when the command that
@@ -100,7 +100,7 @@ class Connection {
 // connection to it, in any process, then commits without waiting for the
 // disk, as nothing in it has to outlive a power cut. Never for a directory
 // that holds real printers. False when the mark cannot be made.
-bool MarkDisposable(const std::string& dir);
+bool MarkDiscardable(const std::string& dir);
 
 // Whether dir holds a database at all: a directory without one has no
 // printers, and asking the store would create it.
@@ -128,7 +128,7 @@ std::string SpoolDirectory();
 // returns (synchronous=FULL): for a record that must outlive a power cut.
 // Outside it a commit reaches the disk with the next synced one or the next
 // checkpoint; a power cut can lose the last such commits, never a synced one
-// or anything before it. A disposable store stays unsynced.
+// or anything before it. A discardable store stays unsynced.
 class SyncedCommits {
  public:
   explicit SyncedCommits(Connection& db);

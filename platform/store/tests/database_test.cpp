@@ -84,6 +84,26 @@ TEST(DatabaseTest, OnlyTheOwnerCanReadTheDatabase) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The discardable mark is the directory's: a process that did not make it
+// sees it too; a database exists from the first open on.
+TEST(DatabaseTest, EveryProcessSeesWhetherAStateDirectoryIsDiscardable) {
+  for (const bool discardable : {false, true}) {
+    testing_support::TempHome home;
+    EXPECT_FALSE(platform::store::DatabaseExists(home.path()));
+    if (discardable) {
+      ASSERT_TRUE(platform::store::MarkDiscardable(home.path()));
+    }
+    testing_support::ChildProcess child([discardable] {
+      auto* db = Db();
+      if (!db || db->discardable() != discardable) return 1;
+      Statement mode(db->handle(), "PRAGMA synchronous");  // 0 OFF, 1 NORMAL
+      return mode.Step() && mode.Int(0) == (discardable ? 0 : 1) ? 0 : 2;
+    });
+    EXPECT_EQ(child.Wait(), 0) << "discardable " << discardable;
+    EXPECT_TRUE(platform::store::DatabaseExists(home.path()));
+  }
+}
+
 TEST(DatabaseTest, NewerSchemaIsRefused) {
   testing_support::TempHome home;
   ASSERT_NE(Db(), nullptr);
