@@ -24,18 +24,6 @@ void ForgetPassword(CPrinter& printer) {
 
 }  // namespace
 
-void CStatusMonCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
-  if (!flag) {
-    if (printer_follows) printer_name = param;
-    return;
-  }
-  if (param.empty()) return;
-  char letter = param.front();
-  if (letter == 'p' || letter == 'P') printer_follows = true;
-  if (letter == 's' || letter == 'S') silent = true;
-  if (param.size() > 1) ParseParam(param.substr(1), false, false);
-}
-
 std::string CStatusMonApp::MutexName(const std::string& printer_name) {
   return QString::fromUtf8(std::string(kMutexPrefix) + printer_name).toUpper().toStdString();
 }
