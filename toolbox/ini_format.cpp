@@ -1,5 +1,7 @@
 #include "toolbox/ini_format.h"
 
+#include <utility>
+
 #include "platform/base/text.h"
 
 namespace toolbox::ini {
@@ -103,6 +105,7 @@ bool UnescapeValue(std::string_view str, std::u16string& text, std::vector<std::
                                          {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
   bool is_list = false, in_quotes = false, quoted = false;
   char16_t escape_value = 0;
+  int base = 16;  // of the \x or octal escape being read
   std::size_t i = 0, chop_limit = 0;
   char ch = 0;
 
@@ -125,10 +128,12 @@ normal:
         if (ch == 'x') {
           escape_value = 0;
           if (i >= str.size()) goto end;
-          if (HexValue(static_cast<unsigned char>(str[i])) >= 0) goto hex_escape;
+          base = 16;
+          if (HexValue(static_cast<unsigned char>(str[i])) >= 0) goto number_escape;
         } else if (const int o = OctValue(ch); o != -1) {
           escape_value = static_cast<char16_t>(o);
-          goto oct_escape;
+          base = 8;
+          goto number_escape;
         } else if (ch == '\n' || ch == '\r') {
           if (i < str.size()) {
             const char next = str[i];
@@ -169,28 +174,16 @@ normal:
   if (!quoted) ChopTrailingBlanks(text, chop_limit);
   goto end;
 
-hex_escape:
+number_escape:
   if (i >= str.size()) {
     text += escape_value;
     goto end;
   }
-  if (const int h = HexValue(static_cast<unsigned char>(str[i])); h != -1) {
-    escape_value = static_cast<char16_t>((escape_value << 4) + h);
+  if (const int d = base == 16 ? HexValue(static_cast<unsigned char>(str[i])) : OctValue(str[i]);
+      d != -1) {
+    escape_value = static_cast<char16_t>(escape_value * base + d);
     ++i;
-    goto hex_escape;
-  }
-  text += escape_value;
-  goto normal;
-
-oct_escape:
-  if (i >= str.size()) {
-    text += escape_value;
-    goto end;
-  }
-  if (const int o = OctValue(str[i]); o != -1) {
-    escape_value = static_cast<char16_t>((escape_value << 3) + o);
-    ++i;
-    goto oct_escape;
+    goto number_escape;
   }
   text += escape_value;
   goto normal;
@@ -281,8 +274,15 @@ std::u16string NormalizedKey(std::u16string_view key) {
   return out;
 }
 
-std::u16string FullKey(std::string_view group, std::string_view key) {
-  return NormalizedKey(platform::ToWide(std::string(group) + "/" + std::string(key)));
+// The section and the key in it that QSettings files a group's key under:
+// the full key split at its first "/".
+std::pair<std::u16string, std::u16string> SectionAndKey(std::string_view group,
+                                                        std::string_view key) {
+  const std::u16string full =
+      NormalizedKey(platform::ToWide(std::string(group) + "/" + std::string(key)));
+  const std::size_t slash = full.find(u'/');
+  if (slash == std::u16string::npos) return {std::u16string(), full};
+  return {full.substr(0, slash), full.substr(slash + 1)};
 }
 
 }  // namespace
@@ -386,21 +386,16 @@ Document Document::Parse(std::string_view data) {
 }
 
 bool Document::Contains(std::string_view group, std::string_view key) const {
-  const std::u16string full = FullKey(group, key);
-  const std::size_t slash = full.find(u'/');
-  const std::u16string name = slash == std::u16string::npos ? u"" : full.substr(0, slash);
+  const auto [name, entry] = SectionAndKey(group, key);
   auto section = sections_.find(name);
-  return section != sections_.end() &&
-         section->second.contains(slash == std::u16string::npos ? full : full.substr(slash + 1));
+  return section != sections_.end() && section->second.contains(entry);
 }
 
 std::optional<std::string> Document::Get(std::string_view group, std::string_view key) const {
-  const std::u16string full = FullKey(group, key);
-  const std::size_t slash = full.find(u'/');
-  const std::u16string name = slash == std::u16string::npos ? u"" : full.substr(0, slash);
+  const auto [name, key_in_section] = SectionAndKey(group, key);
   auto section = sections_.find(name);
   if (section == sections_.end()) return std::nullopt;
-  auto entry = section->second.find(slash == std::u16string::npos ? full : full.substr(slash + 1));
+  auto entry = section->second.find(key_in_section);
   if (entry == section->second.end()) return std::nullopt;
   const Value& value = entry->second;
   if (value.list) {
@@ -437,10 +432,7 @@ std::optional<std::string> Document::Get(std::string_view group, std::string_vie
 }
 
 void Document::Set(std::string_view group, std::string_view key, std::string_view text) {
-  const std::u16string full = FullKey(group, key);
-  const std::size_t slash = full.find(u'/');
-  std::u16string name = slash == std::u16string::npos ? u"" : full.substr(0, slash);
-  std::u16string entry = slash == std::u16string::npos ? full : full.substr(slash + 1);
+  auto [name, entry] = SectionAndKey(group, key);
   std::u16string stored = platform::ToWide(text);
   if (StartsWith(stored, u"@")) stored.insert(stored.begin(), u'@');
   sections_[std::move(name)][std::move(entry)] = Value{false, {std::move(stored)}};

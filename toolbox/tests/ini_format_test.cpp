@@ -86,9 +86,12 @@ const std::vector<std::string> kTexts = {"",
 
 TEST(IniFormat, TextsWrittenByEitherReadBackByTheOther) {
   testing_support::TempHome home;
-  for (const std::string& text : kTexts) {
-    const std::string qt_file = home.path() + "/qt.ini", our_file = home.path() + "/ours.ini";
-    std::remove(qt_file.c_str());
+  // A file of its own for each case: QSettings keeps what it read of a path
+  // while the file's time and size stay the same.
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    const std::string& text = kTexts[i];
+    const std::string qt_file = home.path() + "/qt" + std::to_string(i) + ".ini";
+    const std::string our_file = home.path() + "/ours" + std::to_string(i) + ".ini";
     const std::string qt_bytes = QtWrites(qt_file, {{"Desk/Value", text}});
     Document doc;
     doc.Set("Desk", "Value", text);
@@ -139,8 +142,9 @@ TEST(IniFormat, HandEditedFilesReadAndRewriteAsQSettingsDoes) {
       "[Desk]\nk=\"unterminated\n[Other]\nk=2\n",
   };
   testing_support::TempHome home;
-  for (const std::string& text : files) {
-    const std::string path = home.path() + "/hand.ini";
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    const std::string& text = files[i];
+    const std::string path = home.path() + "/hand" + std::to_string(i) + ".ini";
     WriteBytes(path, text);
     const Document doc = Document::Parse(text);
     QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
