@@ -1,24 +1,24 @@
 // `orvane jobs` lists a printer's queue, `orvane cancel` deletes a job (the
 // first by default), `orvane spool-worker` is the printer's despooler.
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/job_cards.h"
 #include "cli/spooler_access.h"
-#include "platform/base/last_error.h"
-#include "platform/base/text.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
 
-std::string StatusWords(DWORD status) {
+std::string StatusWords(std::uint32_t status) {
   struct Bit {
-    DWORD bit;
+    std::uint32_t bit;
     const char* word;
   };
   static constexpr Bit kBits[] = {
@@ -33,39 +33,32 @@ std::string StatusWords(DWORD status) {
   return words.empty() ? "queued" : words;
 }
 
-std::vector<JOB_INFO_1W> ReadJobs(HANDLE printer, std::vector<BYTE>& buffer) {
-  DWORD needed = 0, count = 0;
-  EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-  buffer.resize(needed);
-  if (!EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &count))
-    Fail("cannot read the queue: " + Reason(GetLastError()));
-  const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  return std::vector<JOB_INFO_1W>(jobs, jobs + count);
+std::vector<QueuedJob> ReadJobs(const OpenedPrinter& printer) {
+  std::uint32_t error = 0;
+  auto jobs = ReadQueue(printer, &error);
+  if (!jobs) Fail("cannot read the queue: " + Reason(error));
+  return std::move(*jobs);
 }
 
 void List(const std::string& name) {
   std::string printer_name = PrinterOrDefault(name);
-  OpenedPrinter printer(printer_name, PRINTER_ACCESS_USE);
-  std::vector<BYTE> buffer;
-  const std::vector<JOB_INFO_1W> jobs = ReadJobs(printer.get(), buffer);
+  OpenedPrinter printer(printer_name, Access::kUse);
+  const std::vector<QueuedJob> jobs = ReadJobs(printer);
   if (jobs.empty()) std::cout << "no jobs\n";
-  for (const JOB_INFO_1W& j : jobs)
-    std::cout << j.JobId << "\t" << StatusWords(j.Status) << "\t" << j.TotalPages
-              << (j.TotalPages == 1 ? " page\t" : " pages\t") << platform::ToUtf8(j.pDocument)
-              << "\n";
+  for (const QueuedJob& j : jobs)
+    std::cout << j.id << "\t" << StatusWords(j.status) << "\t" << j.pages
+              << (j.pages == 1 ? " page\t" : " pages\t") << j.document << "\n";
 }
 
-void Cancel(const std::string& name, DWORD job) {
+void Cancel(const std::string& name, std::uint32_t job) {
   std::string printer_name = PrinterOrDefault(name);
-  OpenedPrinter printer(printer_name, PRINTER_ALL_ACCESS);
+  OpenedPrinter printer(printer_name, Access::kAll);
   if (job == 0) {
-    std::vector<BYTE> buffer;
-    auto jobs = ReadJobs(printer.get(), buffer);
+    const auto jobs = ReadJobs(printer);
     if (jobs.empty()) Fail(Quoted(printer_name) + " has no jobs");
-    job = jobs.front().JobId;
+    job = jobs.front().id;
   }
-  if (!SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE))
-    Fail(Quoted(printer_name) + " has no job " + std::to_string(job));
+  if (!DeleteJob(printer, job)) Fail(Quoted(printer_name) + " has no job " + std::to_string(job));
   std::cout << "Cancelled job " << job << " on " << Quoted(printer_name) << "\n";
 }
 
@@ -77,7 +70,7 @@ void AddJobCommands(CLI::App& app) {
   jobs->add_option("--printer", *printer, "Printer name (default: the default printer)");
   jobs->callback([printer] { List(*printer); });
 
-  auto job = std::make_shared<DWORD>(0);
+  auto job = std::make_shared<std::uint32_t>(0);
   auto* cancel = app.add_subcommand("cancel", "Delete a job (the first one by default)");
   cancel->add_option("--printer", *printer, "Printer name (default: the default printer)");
   cancel->add_option("JOB", *job, "Job id (see `orvane jobs`)")

@@ -34,8 +34,6 @@
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
-#include "platform/spooler/admin.h"
-#include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
@@ -78,9 +76,9 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
   return out;
 }
 
-devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
+devmode::SettingsRecord SettingsOf(const OpenedPrinter& printer, const std::u16string& name) {
   std::string error;
-  auto record = cardjob::BaseSettings(printer, name, &error);
+  auto record = BaseSettings(printer, name, &error);
   if (!record) Stop(error);
   return *record;
 }
@@ -157,7 +155,7 @@ std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary)
 // ---- the card ------------------------------------------------------------------
 
 struct TextLine {
-  POINTL at;
+  std::int32_t x, y;
   double points;
   std::string text;
 };
@@ -168,9 +166,8 @@ TextLine ParseText(const std::string& arg) {
   std::size_t c = b == std::string::npos ? b : arg.find(',', b + 1);
   try {
     if (c == std::string::npos) throw std::invalid_argument("fields");
-    TextLine line{{std::stoi(arg.substr(0, a)), std::stoi(arg.substr(a + 1, b - a - 1))},
-                  std::stod(arg.substr(b + 1, c - b - 1)),
-                  arg.substr(c + 1)};
+    TextLine line{std::stoi(arg.substr(0, a)), std::stoi(arg.substr(a + 1, b - a - 1)),
+                  std::stod(arg.substr(b + 1, c - b - 1)), arg.substr(c + 1)};
     if (!(line.points > 0) || line.points > 500) throw std::invalid_argument("size");
     return line;
   } catch (const std::exception&) {
@@ -189,7 +186,7 @@ std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, i
 
 using cardjob::Fit;
 
-void Check(BOOL ok, const std::string& what) {
+void Check(bool ok, const std::string& what) {
   if (!ok) Stop(what + ": " + LastErrorText());
 }
 
@@ -199,7 +196,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
   for (const std::string& arg : o.texts) {
     const TextLine line = ParseText(arg);
     font.pixel_size = dc.PointsToPixels(line.points);
-    Check(dc.DrawText(line.at, font, line.text), "cannot draw the text \"" + line.text + "\"");
+    Check(dc.DrawText({line.x, line.y}, font, line.text),
+          "cannot draw the text \"" + line.text + "\"");
   }
   // Magnetic data travels as marked text, as a card design program sends it.
   std::string error;
@@ -207,7 +205,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
   if (o.passthrough.empty()) return;
   std::ifstream in(o.passthrough, std::ios::binary);
   if (!in) Stop("cannot read " + o.passthrough);
-  std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
   if (data.size() > 0xFFFF) Stop(o.passthrough + " is larger than one pass-through (65535 bytes)");
   if (!dc.QueryEscape(PASSTHROUGH)) Stop("the printer's settings take no pass-through data");
   if (dc.PassThrough(data) <= 0)
@@ -221,7 +220,8 @@ void Print(const PrintOptions& o) {
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
-  const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
+  const std::uint32_t job =
+      run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
   if (!o.to_file.empty()) {
     const std::string output = fs::absolute(o.to_file).lexically_normal().string();
     std::error_code ec;
@@ -272,14 +272,16 @@ struct CardRun::State {
 
 CardRun::CardRun(const PrintOptions& o) : state_(std::make_unique<State>()) {
   state_->name = ChoosePrinter(o, state_->temporary);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(state_->name.c_str(), &printer, nullptr)) {
-    const std::string name = Quoted(platform::ToUtf8(state_->name));
-    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + name);
-    Stop("cannot open the printer " + name + ": " + LastErrorText());
+  {
+    const std::string name = platform::ToUtf8(state_->name);
+    std::uint32_t error = 0;
+    const auto printer = OpenedPrinter::Open(name, Access::kLook, &error);
+    if (!printer) {
+      if (error == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + Quoted(name));
+      Stop("cannot open the printer " + Quoted(name) + ": " + Reason(error));
+    }
+    state_->settings = SettingsOf(*printer, state_->name);
   }
-  state_->settings = BaseSettings(printer, state_->name);
-  ClosePrinter(printer);
   state_->merged = ApplySettings(Assignments(o), state_->name, state_->settings);
   if (!o.to_file.empty()) state_->output = fs::absolute(o.to_file).lexically_normal().string();
   state_->duplex = !o.back.empty();
@@ -291,8 +293,8 @@ CardRun::~CardRun() = default;
 
 const std::u16string& CardRun::printer() const { return state_->name; }
 
-DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
-                     const std::u16string& document) {
+std::uint32_t CardRun::Spool(const PrintOptions& o, const CardImages& images,
+                             const std::u16string& document) {
   const std::u16string& name = state_->name;
   CheckTracks(o.tracks, state_->merged, platform::ToUtf8(name));
   // A card of a run with a back of its own is a duplex card.
@@ -302,8 +304,7 @@ DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
   // here is gone, state directory and all, when the command ends.
   const auto events = state_->temporary.made() ? platform::gdi::DocumentEventsFor::kNobody
                                                : platform::gdi::DocumentEventsFor::kUser;
-  auto dc =
-      PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()), events);
+  auto dc = PrinterDC::Create(name, settings.bytes(), events);
   if (!dc)
     Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
   Check(dc->StartDoc(document, platform::ToWide(state_->output)),

@@ -74,6 +74,17 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
   return dc;
 }
 
+std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
+                                             std::span<const std::uint8_t> settings,
+                                             DocumentEventsFor events) {
+  const auto* record = reinterpret_cast<const DEVMODEW*>(settings.data());
+  if (settings.size() < kDevmodeWSizeOffset + 4 || DevmodeSize(record) > settings.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Create(printer_name, record, events);
+}
+
 PrinterDC::~PrinterDC() {
   const DWORD error = GetLastError();
   if (in_doc_) AbortPrinter(printer_);

@@ -46,6 +46,11 @@ class PrinterDC {
   static std::unique_ptr<PrinterDC> Create(const std::u16string& printer_name,
                                            const DEVMODEW* settings,
                                            DocumentEventsFor events = DocumentEventsFor::kUser);
+  // The same with a whole wide settings record as bytes; null with
+  // ERROR_INVALID_PARAMETER when the bytes are shorter than the record says.
+  static std::unique_ptr<PrinterDC> Create(const std::u16string& printer_name,
+                                           std::span<const std::uint8_t> settings,
+                                           DocumentEventsFor events = DocumentEventsFor::kUser);
   explicit PrinterDC(Key) {}
   // Abandons an unfinished document, then disables the device.
   ~PrinterDC();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,6 +292,21 @@ TEST_F(PrinterDCTest, WithoutARecordTheDriverGetsThePrintersDefaults) {
   ClosePrinter(printer);
 
   ASSERT_TRUE(PrinterDC::Create(u"Card", nullptr));
+  EXPECT_EQ(Log().find("EnablePDEV name=Card devmode=yes"), 0u) << Log();
+}
+
+// A record handed over as bytes reaches the driver whole, and only when the
+// bytes hold as much as the record says it has.
+TEST_F(PrinterDCTest, ARecordAsBytesMustHoldTheSizeItStates) {
+  std::vector<std::uint8_t> record(220);
+  platform::StoreLE16(record.data() + platform::kDevmodeWSizeOffset, 220);
+  for (std::size_t given : {std::size_t{0}, std::size_t{40}, std::size_t{219}}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(PrinterDC::Create(u"Card", std::span(record.data(), given))) << given;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << given;
+  }
+  EXPECT_EQ(Log(), "");
+  ASSERT_TRUE(PrinterDC::Create(u"Card", std::span<const std::uint8_t>(record)));
   EXPECT_EQ(Log().find("EnablePDEV name=Card devmode=yes"), 0u) << Log();
 }
 
