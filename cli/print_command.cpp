@@ -34,6 +34,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
+#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -120,6 +121,8 @@ class TemporaryPrinter {
     std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
     dir_ = tmpl;
+    // Nothing stored there outlives the command: no waiting for the disk.
+    platform::store::MarkDiscardable(dir_);
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
     ::setenv("ORVANE_HOME", dir_.c_str(), 1);
     // The model defaults, not the shipped profile: a stream made this way

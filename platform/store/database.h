@@ -51,6 +51,11 @@ class Statement {
   bool failed_ = false;
 };
 
+// Marks a state directory as one that goes with the process that made it
+// (a printer made for one command): its database skips waiting for the disk,
+// since nothing in it has to outlive the process.
+void MarkDiscardable(const std::string& dir);
+
 // A connection to the state directory's database.
 class Connection {
  public:
