@@ -1,6 +1,12 @@
 // `orvane jobs` lists a printer's queue, `orvane cancel` deletes a job (the
 // first by default), `orvane spool-worker` is the printer's despooler.
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +21,17 @@
 
 namespace cli {
 namespace {
+
+// Whether process `pid` still runs, asked again and again: through a pidfd,
+// which no later process can take over, where the kernel has them.
+std::function<bool()> WhileRunning(int pid) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return [pid] { return ::kill(pid, 0) == 0; };
+  return [fd] {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;  // readable once it has exited
+  };
+}
 
 std::string StatusWords(std::uint32_t status) {
   struct Bit {
@@ -78,17 +95,24 @@ void AddJobCommands(CLI::App& app) {
   cancel->callback([printer, job] { Cancel(*printer, *job); });
 
   auto worker_printer = std::make_shared<std::string>();
+  auto owner = std::make_shared<int>(0);
   // Started by the spooler, not by people: no group keeps it out of the help.
   auto* worker = app.add_subcommand("spool-worker", "Send a printer's queued jobs (the despooler)");
   worker->group("");
   worker->add_option("printer", *worker_printer, "Printer name")->required();
-  worker->callback([worker_printer] {
+  worker
+      ->add_option("--stay-while", *owner,
+                   "Wait for more jobs while this process runs (the printer application)")
+      ->check(CLI::PositiveNumber);
+  worker->callback([worker_printer, owner] {
+    const std::function<bool()> stay =
+        *owner ? WhileRunning(*owner) : std::function<bool()>([] { return false; });
     // The keeper forks before the store is opened: a connection must not
     // cross a fork.
     ExitWith(platform::spooler::SuperviseSpoolWorker(*worker_printer, [&] {
       try {
         RequireStore();
-        return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds);
+        return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds, stay);
       } catch (const Exit& e) {
         return e.status;
       }

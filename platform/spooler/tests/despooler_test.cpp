@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/base/log.h"
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
+#include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -195,6 +197,34 @@ TEST_F(DespoolerTest, WithoutACounterOnlyTheCardBeingSentGoesAgain) {
   EXPECT_TRUE(Jobs(h_).empty());
   EXPECT_NE(ReadFile(platform::log::FilePath(kPrinter)).find("card 2 is sent again"),
             std::string::npos);
+}
+
+// The despooler of a program that prints often stays between jobs: each job
+// queued while it waits is sent, by that one despooler, with no other
+// started; once told to stop it ends and frees the queue.
+TEST_F(DespoolerTest, AStayingDespoolerSendsTheJobsQueuedWhileItWaits) {
+  const std::string stay_flag = home_.path() + "/stay";
+  ::close(::open(stay_flag.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  const std::string a = Pattern(1500, 'a'), b = Pattern(700, 'b');
+  testing_support::ChildProcess worker([&] {
+    const int status = RunSpoolWorker(kPrinter, platform::spooler::WholeJob,
+                                      [&] { return std::filesystem::exists(stay_flag); });
+    return status == 0 && PortRecorder::Get().data == a + b ? 0 : 1;
+  });
+  auto wait_until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) ::usleep(5000);
+    return done();
+  };
+  ASSERT_TRUE(wait_until([] { return platform::spooler::DespoolerRunning(kPrinter); }));
+  for (const std::string& data : {a, b}) {
+    ASSERT_NE(Print(h_, data), 0u);
+    // Nothing else despools here (no worker program): the waiting one sent it.
+    EXPECT_TRUE(wait_until([&] { return Jobs(h_).empty(); }));
+    EXPECT_TRUE(platform::spooler::DespoolerRunning(kPrinter));
+  }
+  std::filesystem::remove(stay_flag);
+  EXPECT_EQ(worker.Wait(), 0);
+  EXPECT_FALSE(platform::spooler::DespoolerRunning(kPrinter));
 }
 
 // The keeper of `orvane spool-worker`: a despooler that dies of a signal is
