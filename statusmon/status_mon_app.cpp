@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kPollPeriodMs = 2000;
-constexpr char kMutexPrefix[] = "AFX_TLVKMON_H__AFC8D59F_1945_4FF9_9AE1_C5DB91D8D7FF__INCLUDED_";
 
 // The password is a secret the printer has had its chance to check: it is
 // not left in the store after the monitor ends.

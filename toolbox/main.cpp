@@ -1,7 +1,8 @@
 // OvqTbo -p"PRINTER" -fFUNCTION: the toolbox the driver starts with each
 // document (CleanPrompt, LowRibbon) and from its settings pages. Without a
-// desktop, or for a function that shows nothing, it ends before it loads its
-// dialogs; otherwise they run it.
+// desktop, for a function that shows nothing, or with a toolbox of the same
+// command line already running, it ends before it loads its dialogs;
+// otherwise they run it.
 #include <string_view>
 
 #include "common/app/dialog_module.h"
@@ -29,8 +30,11 @@ bool MayShowSomething(std::string_view name) {
 
 int main(int argc, char** argv) {
   if (!platform::ui::HasDisplay()) return 0;
+  const std::vector<std::string> args(argv + 1, argv + argc);
   CToolboxCommandLine line;
-  platform::ui::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line);
+  platform::ui::ParseCommandLine(args, line);
   if (!MayShowSomething(line.function_name)) return 0;
+  if (orvane_app::InstanceRunning(CToolboxApp::kMutexPrefix + CToolboxApp::CommandLineText(args)))
+    return 0;
   return orvane_app::RunDialogModule("libOvqTbo_dialogs.so", "OvqTboDialogsMain", argc, argv);
 }

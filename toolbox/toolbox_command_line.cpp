@@ -1,5 +1,6 @@
 // The toolbox's command line, read by the program before it loads its
 // dialogs.
+#include "platform/shell/shell.h"
 #include "toolbox/toolbox_app.h"
 
 void CToolboxCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
@@ -14,4 +15,14 @@ void CToolboxCommandLine::ParseParam(const std::string& param, bool flag, bool /
   if (letter == 'f' || letter == 'F') next = Next::kFunction;
   if (letter == 's' || letter == 'S') silent = true;
   if (param.size() > 1) ParseParam(param.substr(1), false, false);
+}
+
+std::string CToolboxApp::CommandLineText(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) {
+    if (!text.empty()) text += ' ';
+    bool plain = !arg.empty() && arg.find_first_of(" \t\"\\") == std::string::npos;
+    text += plain ? arg : platform::shell::QuoteArgument(arg);
+  }
+  return text;
 }

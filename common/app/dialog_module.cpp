@@ -7,6 +7,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
+#include "platform/base/sync.h"
 
 namespace orvane_app {
 namespace {
@@ -20,6 +21,15 @@ std::string LibraryFolder() {
 }
 
 }  // namespace
+
+bool InstanceRunning(const std::string& text) {
+  std::string name;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  return platform::NamedMutexExists(name);
+}
 
 int RunDialogModule(const char* module_file, const char* entry, int argc, char** argv) {
   const std::string path = LibraryFolder() + "/" + module_file;

@@ -7,7 +7,15 @@
 // Use: return RunDialogModule("libOvqMon_dialogs.so", "OvqMonDialogsMain", argc, argv);
 #pragma once
 
+#include <string>
+
 namespace orvane_app {
+
+// Whether another instance already holds the single-instance name the
+// dialogs would take for `text` (prefix and name, upper-cased). Only a plain
+// ASCII text is upper-cased here; for any other the answer is false and the
+// dialogs decide by their own (Unicode) rules.
+bool InstanceRunning(const std::string& text);
 
 // The module's entry's exit code; 1 when the module cannot be loaded (the
 // reason goes to the log).

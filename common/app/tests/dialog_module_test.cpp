@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/sync.h"
 #include "platform/shell/shell.h"
 #include "testing/temp_home.h"
+#include "toolbox/toolbox_app.h"
 
 namespace {
 
@@ -21,9 +23,13 @@ struct Outcome {
 };
 
 // Runs a built program to its end, with or without a display, in a fresh
-// state folder that has no printer at all.
-Outcome RunProgram(const std::string& name, const std::vector<std::string>& args, bool display) {
+// state folder that has no printer at all; this process holds the named
+// mutex `held` meanwhile, when one is given.
+Outcome RunProgram(const std::string& name, const std::vector<std::string>& args, bool display,
+                   const std::string& held = {}) {
   testing_support::TempHome home;
+  platform::UniqueHandle holder;
+  if (!held.empty()) holder.reset(CreateMutexA(nullptr, FALSE, held.c_str()));
   const std::string log = home.path() + "/loader.log";
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LD_DEBUG"}) {
@@ -56,7 +62,8 @@ TEST(DialogPrograms, LoadTheirDialogsOnlyWhenTheyMayShowOne) {
     const char* program;
     std::vector<std::string> args;
     bool display;
-    bool dialogs;  // whether the dialogs module, and Qt, were loaded
+    bool dialogs;          // whether the dialogs module, and Qt, were loaded
+    bool running = false;  // another instance holds the name
   } cases[] = {
       {"OvqMon", {"-pDesk"}, false, false},
       {"OvqMon", {"-pDesk"}, true, false},  // no job in the queue to watch
@@ -64,9 +71,12 @@ TEST(DialogPrograms, LoadTheirDialogsOnlyWhenTheyMayShowOne) {
       {"OvqTbo", {"-pDesk", "-fCalibrateSensors"}, true, false},
       {"OvqTbo", {"-pDesk", "-fNoSuchFunction"}, true, false},
       {"OvqTbo", {"-pDesk", "-flowribbon"}, true, true},
+      {"OvqTbo", {"-pDesk", "-flowribbon"}, true, false, true},  // that toolbox runs already
   };
   for (const Case& c : cases) {
-    const Outcome run = RunProgram(c.program, c.args, c.display);
+    std::string held;
+    if (c.running) held = std::string(CToolboxApp::kMutexPrefix) + "-PDESK -FLOWRIBBON";
+    const Outcome run = RunProgram(c.program, c.args, c.display, held);
     const std::string what = std::string(c.program) + " " + c.args.back() +
                              (c.display ? " with a display" : " without one");
     EXPECT_EQ(run.code, 0) << what;
