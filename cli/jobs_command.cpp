@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/job_cards.h"
 #include "cli/spooler_access.h"
+#include "platform/base/sleep_record.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/spooler.h"
 
@@ -111,6 +112,7 @@ void AddJobCommands(CLI::App& app) {
     // cross a fork.
     ExitWith(platform::spooler::SuperviseSpoolWorker(*worker_printer, [&] {
       try {
+        platform::RecordSleepsFromEnvironment();
         RequireStore();
         return platform::spooler::RunSpoolWorker(*worker_printer, CardBounds, stay);
       } catch (const Exit& e) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of the peer comparison, the language monitor's job path
-# and whole cards to the device model, and writes docs/PERFORMANCE.md: one
-# table with the machine it ran on. Usage: scripts/bench-report.sh [BUILD_DIR]
+# Runs the benchmarks of the peer comparison, the language monitor's job path,
+# whole cards to the device model and the way from the command to the card's
+# last byte, and writes docs/PERFORMANCE.md: one table with the machine it
+# ran on. Usage: scripts/bench-report.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -36,6 +37,8 @@ run bench_langmon "${repeat[@]}"
 load "after the monitor's job path"
 run bench_cards
 load "after whole cards"
+run bench_last_byte
+load "after the command to the last byte"
 export BENCH_LOADS=$loads
 
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -77,7 +80,7 @@ def counter_median(reps, key):
     return statistics.median(r[key] for r in reps if key in r)
 
 
-def targets(w, to_file, peers):
+def targets(w, to_file, peers, last_byte):
     """The figures the work is held to, each beside its target."""
     def med(reps, key):
         return median(reps[key]) if reps.get(key) else None
@@ -109,6 +112,9 @@ def targets(w, to_file, peers):
         x = t / read if t and read else None
         rows.append(("%s, fully inked card, against a plain read" % label, "within 3x",
                      x, "%.1fx", x is not None and x <= 3))
+    beyond = last_byte_figure(last_byte, "beyond waits ms")
+    rows.append(("`orvane print` to the card's last byte, less the printer's own waits",
+                 "at most 50 ms", beyond, "%.0f ms", beyond is not None and beyond <= 50))
     w("## Targets")
     w("")
     w("Medians of this run; the load above says how busy the machine was.")
@@ -121,12 +127,42 @@ def targets(w, to_file, peers):
     w("")
 
 
+def last_byte_figure(last_byte, key):
+    reps = next((v for k, v in last_byte.items() if k.startswith("BM_CommandToLastByte")), None)
+    return counter_median(reps, key) if reps and key in reps[0] else None
+
+
+def command_to_last_byte(w, last_byte):
+    """The way from the command to the printer, the printer's waits apart."""
+    w("## From `orvane print` to the card's last byte")
+    w("")
+    w("The same card to the device model, which answers at once, each run with no "
+      "despooler running before it; medians of the runs. The despooler writes down "
+      "each sleep it takes: the language monitor's waits inside a port call are the "
+      "printer's (the protocol asks for them), any other is ours. What is left when the "
+      "printer's waits are taken away is what the package costs between the command "
+      "and the printer.")
+    w("")
+    figures = [("command to the card's last byte at the model", "to last byte ms"),
+               ("the printer's own waits in that time", "printer waits ms"),
+               ("our own sleeps in that time", "our sleeps ms"),
+               ("the rest: what the package costs (target at most 50 ms)", "beyond waits ms"),
+               ("the rest, fastest run", "beyond waits fastest ms")]
+    w("| Figure | ms |")
+    w("|---|---:|")
+    for label, key in figures:
+        value = last_byte_figure(last_byte, key)
+        w("| %s | %s |" % (label, "%.0f" % value if value is not None else "not measured"))
+    w("")
+
+
 def main():
     folder = sys.argv[1]
     to_file = load(folder, "bench_to_file")
     peers = load(folder, "bench_peers")
     langmon = load(folder, "bench_langmon")
     cards = load(folder, "bench_cards")
+    last_byte = load(folder, "bench_last_byte")
     out = []
     w = out.append
     w("# Performance")
@@ -149,7 +185,7 @@ def main():
             w("| Load average %s (1, 5, 15 min) | %s |" % (" ".join(words[:-3]), " ".join(words[-3:])))
     w("")
 
-    targets(w, to_file, peers)
+    targets(w, to_file, peers, last_byte)
     w("## A card to a file")
     w("")
     w("Whole processes, each with an empty state folder (so `orvane print --to-file` "
@@ -257,6 +293,8 @@ def main():
       "job (rendering and spooling, a process start included) and %.0f ms of "
       "despooling through the language monitor to the model." %
       (counter_median(reps, "print+spool ms"), counter_median(reps, "despool ms")))
+    w("")
+    command_to_last_byte(w, last_byte)
     print("\n".join(out))
 
 

@@ -34,9 +34,10 @@ using store::Statement;
 // first to the longest, for as long as the job and the printer exist.
 constexpr DWORD kFirstRetryMs = 1000;
 constexpr DWORD kLongestRetryMs = 30000;
-// How long a staying despooler waits for the queue's notification before it
-// asks again whether to stay.
-constexpr DWORD kStayLookMs = 1000;
+// How long a despooler waits for the queue's notification before it looks
+// again: a staying one whether to stay, one started with a job whether its
+// writer still writes (it died, or there is no notification).
+constexpr DWORD kLookAgainMs = 1000;
 
 // The lock held for the life of one despooler run.
 class DespoolLock {
@@ -177,11 +178,13 @@ std::vector<std::uint64_t> WholeJob(int file) {
 
 int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
                    const std::function<bool()>& stay) {
+  // Delivery records reach the disk as each step commits (job_delivery);
+  // the rest (job states, the values the monitor stores at every status
+  // poll) need not wait for it.
   if (!Db()) return 2;
-  // A delivery record must outlive a power cut, not only a killed process.
-  Db()->Exec("PRAGMA synchronous=FULL");
   // Watched before the queue is read: a job queued between the read and the
-  // wait still wakes the wait. Only a despooler that stays needs a watch.
+  // wait still wakes the wait. Only a despooler that stays, or waits for a
+  // job being written, needs a watch.
   std::optional<QueueWatch> watch;
   if (stay()) watch.emplace(printer_name);
   for (;;) {
@@ -196,8 +199,14 @@ int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
             return 1;
           }
         }
-        if (!watch || !stay()) break;
-        watch->Wait(kStayLookMs);
+        const bool staying = stay();
+        // Started when a job began: it is sent the moment it is queued.
+        if (!staying && !JobBeingWritten(printer_name)) break;
+        if (!watch) {
+          watch.emplace(printer_name);
+          continue;  // watching now: look once more before the wait
+        }
+        watch->Wait(kLookAgainMs);
       }
     }
     // A job queued while this run was ending found the lock taken; look

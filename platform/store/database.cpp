@@ -297,6 +297,13 @@ bool Connection::Exec(std::string_view sql) {
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::Changes() const { return sqlite3_changes(db_); }
 
+// ---- SyncedCommits ------------------------------------------------------------------
+
+SyncedCommits::SyncedCommits(Connection& db) : db_(db) { db_.Exec("PRAGMA synchronous=FULL"); }
+
+// Back to the mode every connection opens with.
+SyncedCommits::~SyncedCommits() { db_.Exec("PRAGMA synchronous=NORMAL"); }
+
 // ---- WriteTransaction ------------------------------------------------------------
 
 WriteTransaction::WriteTransaction(Connection& db) : db_(db) {
