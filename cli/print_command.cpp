@@ -140,6 +140,9 @@ class TemporaryPrinter {
     return platform::ToWide(options.printer_name);
   }
 
+  // Whether the printer was made here (and goes with the command).
+  bool made() const { return !dir_.empty(); }
+
  private:
   std::string dir_;
   std::optional<std::string> old_home_;
@@ -306,7 +309,11 @@ std::uint32_t CardRun::Spool(const PrintOptions& o, const CardImages& images,
   // A card of a run with a back of its own is a duplex card.
   devmode::SettingsRecord settings = state_->settings;
   if (images.back && !state_->duplex) ApplySettings({"dmDuplex=2"}, name, settings);
-  auto dc = PrinterDC::Create(name, settings.bytes());
+  // The status monitor and the toolbox watch a user's printer; the one made
+  // here is gone, state directory and all, when the command ends.
+  const auto events = state_->temporary.made() ? platform::gdi::DocumentEventsFor::kNobody
+                                               : platform::gdi::DocumentEventsFor::kUser;
+  auto dc = PrinterDC::Create(name, settings.bytes(), events);
   if (!dc)
     Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
   Check(dc->StartDoc(document, platform::ToWide(state_->output)),

@@ -84,9 +84,11 @@ TEST(DatabaseTest, OnlyTheOwnerCanReadTheDatabase) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// The discardable mark is the directory's: a process that did not make it
+// Only a state directory marked as going with the command skips waiting for
+// the disk; every other keeps its commits durable. The mark is the
+// directory's, so a process that did not make it (the despooler, a dialog)
 // sees it too; a database exists from the first open on.
-TEST(DatabaseTest, EveryProcessSeesWhetherAStateDirectoryIsDiscardable) {
+TEST(DatabaseTest, OnlyADiscardableDirectoryWritesWithoutSyncing) {
   for (const bool discardable : {false, true}) {
     testing_support::TempHome home;
     EXPECT_FALSE(platform::store::DatabaseExists(home.path()));
@@ -97,7 +99,9 @@ TEST(DatabaseTest, EveryProcessSeesWhetherAStateDirectoryIsDiscardable) {
       auto* db = Db();
       if (!db || db->discardable() != discardable) return 1;
       Statement mode(db->handle(), "PRAGMA synchronous");  // 0 OFF, 1 NORMAL
-      return mode.Step() && mode.Int(0) == (discardable ? 0 : 1) ? 0 : 2;
+      if (!mode.Step() || mode.Int(0) != (discardable ? 0 : 1)) return 2;
+      Statement journal(db->handle(), "PRAGMA journal_mode");
+      return journal.Step() && journal.Text(0) == "wal" ? 0 : 3;
     });
     EXPECT_EQ(child.Wait(), 0) << "discardable " << discardable;
     EXPECT_TRUE(platform::store::DatabaseExists(home.path()));
