@@ -231,14 +231,18 @@ TEST_F(InstallCommand, PrinterAddWorksWithItsOwnDefaultDriver) {
 }
 
 TEST_F(InstallCommand, StateIsPrivateAndAFileTheUserNamesKeepsTheUmask) {
-  // The state directory does not exist yet: the program makes it.
+  // The state directory does not exist yet: the program makes it, with
+  // its folders for logs, locks and spooled jobs.
   const std::string state = home_.path() + "/state";
   ::setenv("ORVANE_HOME", state.c_str(), 1);
   const mode_t umask_before = ::umask(022);
+  const ProgramRun added =
+      Orvane({"printer", "add", "--printer", "Lobby", "--port", Port("lobby")});
   const std::string to_file = logs_ + "/card.prn";
   const ProgramRun printed =
-      Orvane({"print", "--to-file", to_file, PRINT_TESTDATA "/red_blue.png"});
+      Orvane({"print", "--printer", "Lobby", "--to-file", to_file, PRINT_TESTDATA "/red_blue.png"});
   ::umask(umask_before);
+  ASSERT_EQ(added.status, 0) << added.output;
   ASSERT_EQ(printed.status, 0) << printed.output;
   auto mode = [](const std::string& path) {
     struct stat st {};
