@@ -37,6 +37,8 @@ run bench_langmon "${repeat[@]}"
 load "after the monitor's job path"
 run bench_cards
 load "after whole cards"
+run bench_ipp_job "${repeat[@]}"
+load "after the printer application's jobs"
 run bench_last_byte
 load "after the command to the last byte"
 export BENCH_LOADS=$loads
@@ -80,7 +82,7 @@ def counter_median(reps, key):
     return statistics.median(r[key] for r in reps if key in r)
 
 
-def targets(w, to_file, peers, last_byte):
+def targets(w, to_file, peers, last_byte, ipp_job):
     """The figures the work is held to, each beside its target."""
     def med(reps, key):
         return median(reps[key]) if reps.get(key) else None
@@ -112,6 +114,10 @@ def targets(w, to_file, peers, last_byte):
         x = t / read if t and read else None
         rows.append(("%s, fully inked card, against a plain read" % label, "within 3x",
                      x, "%.1fx", x is not None and x <= 3))
+    ipp, direct = med(ipp_job, "BM_IppPrintJob/real_time"), med(ipp_job, "BM_OrvanePrintToFile/real_time")
+    x = ipp / direct if ipp and direct else None
+    rows.append(("IPP Print-Job of the badge PDF against `orvane print --to-file` of it", "at most 2x",
+                 x, "%.2fx", x is not None and x <= 2))
     beyond = last_byte_figure(last_byte, "beyond waits ms")
     rows.append(("`orvane print` to the card's last byte, less the printer's own waits",
                  "at most 50 ms", beyond, "%.0f ms", beyond is not None and beyond <= 50))
@@ -156,6 +162,31 @@ def command_to_last_byte(w, last_byte):
     w("")
 
 
+def printer_application(w, ipp_job):
+    """A job through the printer application beside the same job from the command."""
+    w("## A job through the printer application")
+    w("")
+    w("The badge as a one-page PDF to one printer whose port is a file, one job at a "
+      "time, each job one process start: `ipptool` sending Print-Job and waiting until "
+      "the job has ended (it asks every 5 ms), against `orvane print --to-file` of the "
+      "same PDF with the same ribbon and track, on the same printer. Both draw the page "
+      "through the rendering driver into the spooler and give the same data stream.")
+    w("")
+    w("| Path | median ms per job | fastest ms | jobs/s (median) | x direct |")
+    w("|---|---:|---:|---:|---:|")
+    direct = ipp_job.get("BM_OrvanePrintToFile/real_time")
+    for label, key in [("`orvane print --to-file`", "BM_OrvanePrintToFile/real_time"),
+                       ("IPP Print-Job through `orvane-printer-app`", "BM_IppPrintJob/real_time")]:
+        reps = ipp_job.get(key)
+        if not reps:
+            w("| %s | not measured | | | |" % label)
+            continue
+        ratio = "%.2f" % (median(reps) / median(direct)) if direct else ""
+        w("| %s | %.1f | %.1f | %.1f | %s |" %
+          (label, median(reps), fastest(reps), 1000 / median(reps), ratio))
+    w("")
+
+
 def main():
     folder = sys.argv[1]
     to_file = load(folder, "bench_to_file")
@@ -163,6 +194,7 @@ def main():
     langmon = load(folder, "bench_langmon")
     cards = load(folder, "bench_cards")
     last_byte = load(folder, "bench_last_byte")
+    ipp_job = load(folder, "bench_ipp_job")
     out = []
     w = out.append
     w("# Performance")
@@ -185,7 +217,7 @@ def main():
             w("| Load average %s (1, 5, 15 min) | %s |" % (" ".join(words[:-3]), " ".join(words[-3:])))
     w("")
 
-    targets(w, to_file, peers, last_byte)
+    targets(w, to_file, peers, last_byte, ipp_job)
     w("## A card to a file")
     w("")
     w("Whole processes, each with an empty state folder (so `orvane print --to-file` "
@@ -295,6 +327,7 @@ def main():
       (counter_median(reps, "print+spool ms"), counter_median(reps, "despool ms")))
     w("")
     command_to_last_byte(w, last_byte)
+    printer_application(w, ipp_job)
     print("\n".join(out))
 
 
