@@ -1,7 +1,9 @@
 // The card status page in a real browser: headless Chromium loads it while
 // the device model reports an error and shows the error's texts from the
 // status monitor's table and the ribbon level; a screenshot is kept. Through
-// chromedriver the browser also presses Clean printer and Save.
+// chromedriver the browser also presses Clean printer and Save. Over HTTP,
+// the settings pages check their forms and, with a login service set, who
+// may use them.
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <grp.h>
