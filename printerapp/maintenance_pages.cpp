@@ -127,13 +127,16 @@ bool CalibrationPage(pappl_client_t* client, void* data) {
   CPrinterSettings settings(name);
   SettingsTable table;
   std::unique_ptr<CPrinterSettings> reread;
-  std::string status;
-  if (!settings.Load(table)) {
-    status = "The printer's settings cannot be read now.";
+  const bool loaded = settings.Load(table);
+  constexpr char kUnreadable[] = "The printer's settings cannot be read now.";
+  // A posted form is read even when it cannot be used: a body left unread
+  // makes the connection close with a reset that loses the page.
+  std::string status = PostedForm(client, [&](int count, cups_option_t* form) {
+    return loaded ? SaveCalibration(settings, table, count, form) : kUnreadable;
+  });
+  if (!loaded) {
+    status = kUnreadable;
   } else if (papplClientGetMethod(client) == HTTP_STATE_POST) {
-    status = PostedForm(client, [&](int count, cups_option_t* form) {
-      return SaveCalibration(settings, table, count, form);
-    });
     // What the printer holds now, as the page shows it (the rows point
     // into the settings object that loaded them).
     table = SettingsTable();

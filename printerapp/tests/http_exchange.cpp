@@ -15,7 +15,8 @@ HttpAnswer HttpExchange(int port, http_state_t method, const std::string& path,
     char encoded[1024];
     httpEncode64_2(encoded, sizeof encoded, user_password.data(),
                    static_cast<int>(user_password.size()));
-    httpSetAuthString(http, "Basic", encoded);
+    // httpSetAuthString alone does not put the header on the request.
+    httpSetField(http, HTTP_FIELD_AUTHORIZATION, (std::string("Basic ") + encoded).c_str());
   }
   bool sent = false;
   if (method == HTTP_STATE_POST) {

@@ -1,12 +1,21 @@
 // The card status page in a real browser: headless Chromium loads it while
 // the device model reports an error and shows the error's texts from the
 // status monitor's table and the ribbon level; a screenshot is kept. Through
-// chromedriver the browser also presses Clean printer and Save.
+// chromedriver the browser also presses Clean printer and Save. Over HTTP,
+// the settings pages check their forms and, with a login service set, who
+// may use them.
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
@@ -25,11 +34,12 @@ constexpr char kChromium[] = "/usr/bin/chromium";
 
 class WebPageTest : public PrinterAppTest {
  protected:
-  // A page fetched (GET, or POST of a form body) over HTTP; the body when
-  // the answer is 200 OK.
-  std::string Fetch(const std::string& path, const std::string& form = {}) {
-    const HttpAnswer answer =
-        HttpExchange(port(), form.empty() ? HTTP_STATE_GET : HTTP_STATE_POST, path, form);
+  // A page fetched (GET, or POST of a form body) over HTTP, with the login
+  // "user:password" when one is given; the body when the answer is 200 OK.
+  std::string Fetch(const std::string& path, const std::string& form = {},
+                    const std::string& login = {}) {
+    const HttpAnswer answer = HttpExchange(port(), form.empty() ? HTTP_STATE_GET : HTTP_STATE_POST,
+                                           path, form, "application/x-www-form-urlencoded", login);
     return answer.status == HTTP_STATUS_OK ? answer.body : std::string();
   }
 
@@ -268,6 +278,133 @@ TEST_F(AuthenticatedWebPageTest, SettingsPagesRefuseWithoutAValidLogin) {
   }
   EXPECT_EQ(StoredRibbon("Orvane"), 4);
   EXPECT_EQ(sim_->State().value("cleanings", -1), 0);
+}
+
+// A PAM service of the test's own in /etc/pam.d that accepts every login
+// (pam_permit), so that a login reaches PAPPL's group check. The file is
+// removed when the test ends, whatever its outcome; a file of that name that
+// was already there is left alone.
+class PermitAllService {
+ public:
+  PermitAllService()
+      : name_("orvane-test-" + std::to_string(::getpid())), path_("/etc/pam.d/" + name_) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    created_ = true;
+    const std::string text = "auth required pam_permit.so\naccount required pam_permit.so\n";
+    ok_ = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok_ = ::close(fd) == 0 && ok_;
+  }
+  ~PermitAllService() {
+    if (created_) ::unlink(path_.c_str());
+  }
+  PermitAllService(const PermitAllService&) = delete;
+  PermitAllService& operator=(const PermitAllService&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string name_, path_;
+  bool created_ = false, ok_ = false;
+};
+
+// Whether the user's groups (primary and supplementary) hold gid; nothing
+// when there is no such user.
+std::optional<bool> InGroup(const char* user, gid_t gid) {
+  const passwd* entry = ::getpwnam(user);
+  if (!entry) return std::nullopt;
+  std::vector<gid_t> groups(64);
+  int count = static_cast<int>(groups.size());
+  if (::getgrouplist(user, entry->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<std::size_t>(count));
+    if (::getgrouplist(user, entry->pw_gid, groups.data(), &count) < 0) return std::nullopt;
+  }
+  groups.resize(static_cast<std::size_t>(count));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// PAPPL's authentication through a PAM service that accepts any password,
+// with group root as the admin group: `daemon` logs in but is not in the
+// group, `root` is.
+class AdminGroupWebPageTest : public WebPageTest {
+ protected:
+  void SetUp() override {
+    // Without root this is a property of the machine, not a missing package.
+    if (::geteuid() != 0) GTEST_SKIP() << "a PAM service for the test's logins needs root";
+    ORVANE_NEEDS_TOOL(PAM_PERMIT, "libpam-modules");
+    if (::access("/etc/pam.d", W_OK) != 0) {
+      if (std::getenv("ORVANE_REQUIRE_TOOLS")) GTEST_FAIL() << "/etc/pam.d is not writable";
+      GTEST_SKIP() << "/etc/pam.d is not writable";
+    }
+    service_.emplace();
+    ASSERT_TRUE(service_->ok()) << "cannot write " << service_->path();
+    const group* admin = ::getgrnam("root");
+    ASSERT_NE(admin, nullptr);
+    ASSERT_EQ(InGroup("root", admin->gr_gid), true);
+    ASSERT_EQ(InGroup("daemon", admin->gr_gid), false) << "the user daemon is missing or in root";
+    app_options_ = {"auth-service=" + service_->name(), "admin-group=root"};
+    WebPageTest::SetUp();
+  }
+
+  std::optional<PermitAllService> service_;
+};
+
+TEST_F(AdminGroupWebPageTest, SettingsPagesAreForTheAdminGroupOnly) {
+  const std::string admin = "root:any password", user = "daemon:any password";
+  const std::string token = SessionToken(Fetch("/Orvane/clean", {}, admin));
+  ASSERT_FALSE(token.empty()) << "root cannot open Clean printer";
+
+  // A user who logs in but is not in the group is refused each page and a
+  // form that carries a good token: nothing is queued, chosen or saved.
+  struct Submit {
+    const char* page;
+    std::string form;
+  };
+  const Submit submits[] = {{"/Orvane/clean", "session=" + token},
+                            {"/Orvane/ribbon", "session=" + token + "&action=choose&ribbon=1"},
+                            {"/Orvane/calibration", "session=" + token + "&action=save&s3=-5"}};
+  for (const Submit& s : submits) {
+    for (const http_state_t method : {HTTP_STATE_GET, HTTP_STATE_POST}) {
+      const HttpAnswer answer =
+          HttpExchange(port(), method, s.page, method == HTTP_STATE_POST ? s.form : "",
+                       "application/x-www-form-urlencoded", user);
+      EXPECT_EQ(answer.status, HTTP_STATUS_FORBIDDEN) << s.page << " " << method << "\n"
+                                                      << answer.body;
+      EXPECT_NE(answer.body.find("Forbidden"), std::string::npos) << s.page << "\n" << answer.body;
+      EXPECT_EQ(answer.body.find("name=\"session\""), std::string::npos) << s.page;
+    }
+  }
+  EXPECT_EQ(StoredRibbon("Orvane"), 4);
+  EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), 0) << sim_->State().dump();
+
+  // The status page is for everybody, with or without a login.
+  for (const std::string& login : {std::string(), user})
+    EXPECT_NE(Fetch("/Orvane/card", {}, login).find("orvane-ribbon"), std::string::npos) << login;
+
+  // root is let in, and its forms do what they say.
+  EXPECT_NE(Fetch("/Orvane/ribbon", "session=" + token + "&action=choose&ribbon=1", admin)
+                .find("Ribbon set to " + ribbon::ListText(1)),
+            std::string::npos);
+  EXPECT_EQ(StoredRibbon("Orvane"), 1);
+  EXPECT_NE(Fetch("/Orvane/clean", "session=" + token, admin).find("Cleaning queued"),
+            std::string::npos);
+  const auto cleanings = [this] { return sim_->State().value("cleanings", -1); };
+  EXPECT_TRUE(e2e::WaitUntil([&] { return cleanings() >= 1; }, 60000));
+  // The settings can be read once the cleaning has let go of the port; by
+  // then a cleaning daemon had queued before root's would have run too.
+  std::string saved;
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        saved = Fetch("/Orvane/calibration", "session=" + token + "&action=save&s3=-5", admin);
+        return saved.find("cannot be read now") == std::string::npos;
+      },
+      60000))
+      << saved;
+  EXPECT_NE(saved.find("The settings are saved in the printer."), std::string::npos) << saved;
+  EXPECT_EQ(ModelSetting(*sim_, "Print Left of Form"), -5);
+  EXPECT_EQ(cleanings(), 1) << "a cleaning ran for daemon's form";
 }
 
 }  // namespace
