@@ -156,7 +156,7 @@ struct Middle {
 int RunMiddle(void* arg) {
   auto* middle = static_cast<Middle*>(arg);
   middle->error = middle->request->Run(&middle->pid);
-  ::_exit(0);
+  return 0;  // the go-between ends when this returns, as if by _exit
 }
 
 constexpr std::size_t kMiddleStackBytes = 256 * 1024;
