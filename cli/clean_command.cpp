@@ -8,7 +8,6 @@
 #include "cli/spooler_access.h"
 #include "common/printer/printer.h"
 #include "platform/base/last_error.h"
-#include "platform/spooler/spooler.h"
 #include "toolbox/cleaning.h"
 
 namespace cli {
@@ -17,7 +16,7 @@ namespace {
 void RunClean(const std::string& name) {
   RequireStore();
   const std::string printer_name = PrinterOrDefault(name);
-  { OpenedPrinter exists(printer_name, PRINTER_ACCESS_USE); }
+  { OpenedPrinter exists(printer_name, Access::kUse); }
   toolbox::ToolboxProfile profile;
   CPrinter printer(printer_name);
   toolbox::CCleaning cleaning(printer, profile);

@@ -14,7 +14,6 @@
 #include "cli/status_report.h"
 #include "platform/base/errors.h"
 #include "platform/spooler/printer_values.h"
-#include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
@@ -42,9 +41,9 @@ void SayWhenStored(const Args& a, const platform::spooler::StoredValue& stored) 
 
 void Get(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, PRINTER_ACCESS_USE);
+  OpenedPrinter printer(name, Access::kUse);
   const auto stored = platform::spooler::ReadStoredValue(name, a.value);
-  DataValue v = ReadData(printer.get(), a.value);
+  DataValue v = ReadData(printer, a.value);
   if (v.error == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
   if (v.error != ERROR_SUCCESS) Fail("cannot read " + Quoted(a.value) + ": " + Reason(v.error));
   if (IsSecret(a.value)) {
@@ -53,7 +52,7 @@ void Get(const Args& a) {
   }
   if (a.hex) {
     std::string line;
-    for (BYTE b : v.bytes) {
+    for (std::uint8_t b : v.bytes) {
       char two[4];
       std::snprintf(two, sizeof two, "%02x", b);
       line.append(line.empty() ? "" : " ").append(two);
@@ -67,19 +66,16 @@ void Get(const Args& a) {
 
 void Set(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
-  // Stored as the monitor stores its values: the text with its NUL.
-  DWORD rc = SetPrinterDataA(printer.get(), a.value.c_str(), REG_BINARY,
-                             reinterpret_cast<const BYTE*>(a.text.c_str()),
-                             static_cast<DWORD>(a.text.size() + 1));
+  OpenedPrinter printer(name, Access::kAll);
+  const std::uint32_t rc = StoreText(printer, a.value, a.text);
   if (rc != ERROR_SUCCESS) Fail("cannot set " + Quoted(a.value) + ": " + Reason(rc));
   std::cout << "Stored " << Quoted(a.value) << " for " << Quoted(name) << "\n";
 }
 
 void Delete(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
-  DWORD rc = DeletePrinterDataA(printer.get(), a.value.c_str());
+  OpenedPrinter printer(name, Access::kAll);
+  const std::uint32_t rc = DeleteData(printer, a.value);
   if (rc == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
   if (rc != ERROR_SUCCESS) Fail("cannot delete " + Quoted(a.value) + ": " + Reason(rc));
   std::cout << "Deleted " << Quoted(a.value) << " of " << Quoted(name) << "\n";

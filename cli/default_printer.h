@@ -1,14 +1,11 @@
-// The default printer: which one it is, and who takes over when it is
-// removed, so that commands without --printer keep working while any
-// printer is installed.
+// Choosing the default printer, and who takes over when it is removed, so
+// that commands without --printer keep working while any printer is
+// installed (DefaultPrinterName in cli/spooler_access.h says which it is).
 #pragma once
 
 #include <string>
 
 namespace cli {
-
-// The default printer's name; empty when there is none.
-std::string DefaultPrinterName();
 
 // Makes the printer the default and says so.
 void MakeDefault(const std::string& printer);

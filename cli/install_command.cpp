@@ -22,7 +22,6 @@
 #include "install/installer.h"
 #include "install/order_url.h"
 #include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
 namespace cli {
@@ -128,7 +127,7 @@ void RunInstall(const InstallArgs& a) {
 }
 
 void RunUninstall(const std::string& printer) {
-  { OpenedPrinter exists(printer, PRINTER_ACCESS_USE); }  // says when there is no such printer
+  { OpenedPrinter exists(printer, Access::kUse); }  // says when there is no such printer
   const bool was_default = DefaultPrinterName() == printer;
   std::string error;
   if (!install::UninstallPrinter(printer, &error)) Failed("uninstall", error);

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "cli/spooler_access.h"
 #include "common/devmode/settings_layout.h"
 #include "common/devmode/settings_record.h"
 #include "install/driver_setup.h"
-#include "platform/base/byte_order.h"
 #include "platform/base/errors.h"
 #include "platform/spooler/printer_values.h"
 #include "profile/printer_profile_prop.h"
@@ -16,18 +16,12 @@
 namespace cli {
 namespace {
 
-// ribbonType of a narrow record, when the record holds it.
-std::optional<std::int32_t> RibbonType(std::span<const std::uint8_t> record) {
-  const std::size_t at = devmode::PhysicalOffset(devmode::Form::Narrow, devmode::off::kRibbonType);
-  if (record.size() < at + 4) return std::nullopt;
-  return static_cast<std::int32_t>(platform::LoadLE32(record.data() + at));
-}
-
+// ribbonType of the printer's default settings, when it has them.
 std::optional<std::int32_t> PrinterRibbon(const std::string& printer) {
   CPrinterProfileProp p(printer, nullptr);
-  const DEVMODEA* dm = p.GetDefaultDevmodeA(false);
-  if (!dm) return std::nullopt;
-  return RibbonType({reinterpret_cast<const std::uint8_t*>(dm), devmode::kNarrowRecordSize});
+  devmode::SettingsRecord record(devmode::Form::Wide);
+  if (!ReadDefaultSettings(p, record)) return std::nullopt;
+  return record.I32(devmode::off::kRibbonType);
 }
 
 std::string RibbonName(std::int32_t ribbon_type) {

@@ -4,13 +4,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "cli/printer_error_news.h"
+#include "cli/spooler_access.h"
 #include "platform/base/clock.h"
-#include "platform/base/errors.h"
-#include "platform/base/last_error.h"
-#include "platform/base/text.h"
 #include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 
@@ -18,60 +16,38 @@ namespace cli {
 namespace {
 
 // The queue wakes the wait when it changes; this is only the fall-back.
-constexpr DWORD kLookAgainMs = 1000;
+constexpr std::uint32_t kLookAgainMs = 1000;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnInterrupt(int) { g_interrupted = 1; }
 
 struct JobState {
   bool present = false;
-  DWORD status = 0;
+  std::uint32_t status = 0;
   std::string note;  // why the despooler waits, from the queue
 };
 
 // The job as the queue lists it; none when the queue cannot be read now
 // (the caller looks again: a failed read is not a finished job).
-std::optional<JobState> FindJob(HANDLE printer, DWORD job_id) {
-  DWORD needed = 0, returned = 0;
-  std::vector<BYTE> buffer;
-  // The list may grow between the size query and the read (a job's status
-  // line changes): ask again with the new size.
-  for (int tries = 0;; ++tries) {
-    buffer.resize(needed);
-    if (EnumJobsW(printer, 0, 0xFFFFFFFF, 1, needed ? buffer.data() : nullptr, needed, &needed,
-                  &returned))
-      break;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || tries >= 10) return std::nullopt;
-  }
-  if (needed == 0) return JobState{};
-  auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < returned; ++i)
-    if (jobs[i].JobId == job_id)
-      return JobState{true, jobs[i].Status,
-                      jobs[i].pStatus ? platform::ToUtf8(jobs[i].pStatus) : ""};
+std::optional<JobState> FindJob(const OpenedPrinter& printer, std::uint32_t job_id) {
+  const auto jobs = ReadQueue(printer);
+  if (!jobs) return std::nullopt;
+  for (const QueuedJob& job : *jobs)
+    if (job.id == job_id) return JobState{true, job.status, job.note};
   return JobState{};
 }
 
-bool PrinterExists(const std::u16string& name) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
-  ClosePrinter(h);
-  return true;
-}
-
 // A stored status value as a number; none when it is missing.
-std::optional<long> StoredNumber(HANDLE printer, const char16_t* name) {
-  BYTE data[64] = {};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, name, &type, data, sizeof data - 1, &needed) != ERROR_SUCCESS)
-    return std::nullopt;
+std::optional<long> StoredNumber(const OpenedPrinter& printer, const std::string& name) {
+  const std::optional<std::string> text = ReadShortText(printer, name);
+  if (!text) return std::nullopt;
   char* end = nullptr;
-  long value = std::strtol(reinterpret_cast<const char*>(data), &end, 10);
-  if (end == reinterpret_cast<const char*>(data)) return std::nullopt;
-  return value;
+  long number = std::strtol(text->c_str(), &end, 10);
+  if (end == text->c_str()) return std::nullopt;
+  return number;
 }
 
-const char* Phase(DWORD status) {
+const char* Phase(std::uint32_t status) {
   if (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return "cancelling";
   if (status & JOB_STATUS_PRINTING) return "sending and printing";
   if (status & JOB_STATUS_SPOOLING) return "spooling";
@@ -80,11 +56,10 @@ const char* Phase(DWORD status) {
 
 }  // namespace
 
-JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) {
-  std::u16string name = platform::ToWide(printer_name);
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-  if (!OpenPrinterW(name.c_str(), &printer, &access)) return JobOutcome::kFailed;
+JobOutcome WaitForJob(const std::string& printer_name, std::uint32_t job_id, bool show) {
+  std::optional<OpenedPrinter> opened = OpenedPrinter::Open(printer_name, Access::kAdminister);
+  if (!opened) return JobOutcome::kFailed;
+  const OpenedPrinter& printer = *opened;
 
   g_interrupted = 0;
   auto previous = std::signal(SIGINT, OnInterrupt);
@@ -115,11 +90,11 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
       shown_note = note;
     }
     if (g_interrupted && !cancel_sent) {
-      SetJobW(printer, job_id, 0, nullptr, JOB_CONTROL_DELETE);
+      DeleteJob(printer, job_id);
       cancel_sent = true;
     }
-    if (auto news = errors.Next(StoredNumber(printer, u"PrinterError"),
-                                StoredNumber(printer, u"DeviceError"), !shown_note.empty())) {
+    if (auto news = errors.Next(StoredNumber(printer, "PrinterError"),
+                                StoredNumber(printer, "DeviceError"), !shown_note.empty())) {
       if (show) std::cout << "\n";
       std::cerr << *news << "\n";
     }
@@ -132,11 +107,11 @@ JobOutcome WaitForJob(const std::string& printer_name, DWORD job_id, bool show) 
     queue.Wait(kLookAgainMs);
   }
   std::signal(SIGINT, previous);
-  ClosePrinter(printer);
+  opened.reset();
   if (show) std::cout << "\r\x1b[K" << std::flush;
   if (cancel_sent || seen_cancel) return JobOutcome::kCancelled;
   // Jobs go with their printer: removed before the job went, nothing printed.
-  if (!PrinterExists(name)) {
+  if (!PrinterExists(printer_name)) {
     std::cerr << "orvane print: job " << job_id << " was not printed: the printer \""
               << printer_name << "\" was removed\n";
     return JobOutcome::kFailed;

@@ -2,9 +2,8 @@
 // sending, printing, done; printer errors as they come, and Ctrl-C to cancel.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "platform/base/types.h"
 
 namespace cli {
 
@@ -16,6 +15,6 @@ enum class JobOutcome { kDone, kCancelled, kFailed };
 // on: a queued job is tried until it prints. Ctrl-C deletes the job and
 // waits for the printer to let it go. kFailed only when the printer cannot
 // be opened or was removed with the job.
-JobOutcome WaitForJob(const std::string& printer, DWORD job_id, bool show);
+JobOutcome WaitForJob(const std::string& printer, std::uint32_t job_id, bool show);
 
 }  // namespace cli

@@ -26,7 +26,7 @@ struct LogOptions {
   bool follow = false;
 };
 
-constexpr DWORD kFollowPollMs = 500;
+constexpr std::uint32_t kFollowPollMs = 500;
 
 // A line reads "L [time] [program pid] [Job n] text"; the job tag, when
 // there is one, comes right after the second "] ".

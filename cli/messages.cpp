@@ -52,7 +52,7 @@ void Fail(const std::string& message, int status) {
   ExitWith(status);
 }
 
-std::string Reason(DWORD code) { return platform::ErrorReason(code); }
+std::string Reason(std::uint32_t code) { return platform::ErrorReason(code); }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 

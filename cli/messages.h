@@ -6,9 +6,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <string>
-
-#include "platform/base/types.h"
 
 namespace cli {
 
@@ -23,7 +22,7 @@ std::string CommandName();
 [[noreturn]] void Fail(const std::string& message, int status = 1);
 
 // Why a platform call failed with this error code, in plain words.
-std::string Reason(DWORD code);
+std::string Reason(std::uint32_t code);
 
 // A name in double quotes, as every message shows printer and value names.
 std::string Quoted(const std::string& name);

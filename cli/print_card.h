@@ -3,11 +3,11 @@
 // run shares, and one card spooled as one job.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/base/types.h"
 #include "platform/gdi/image_source.h"
 
 namespace cli {
@@ -44,7 +44,8 @@ class CardRun {
   const std::u16string& printer() const;
   // One card as one job named `document`: its job id, 0 when it went to
   // --to-file's file. Throws PrintFailure.
-  DWORD Spool(const PrintOptions& card, const CardImages& images, const std::u16string& document);
+  std::uint32_t Spool(const PrintOptions& card, const CardImages& images,
+                      const std::u16string& document);
 
  private:
   struct State;

@@ -34,8 +34,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
-#include "platform/spooler/admin.h"
-#include "platform/spooler/spooler.h"
+#include "platform/store/database.h"
 
 namespace cli {
 namespace {
@@ -78,9 +77,9 @@ std::vector<std::string> Assignments(const PrintOptions& o) {
   return out;
 }
 
-devmode::SettingsRecord BaseSettings(HANDLE printer, const std::u16string& name) {
+devmode::SettingsRecord SettingsOf(const OpenedPrinter& printer, const std::u16string& name) {
   std::string error;
-  auto record = cardjob::BaseSettings(printer, name, &error);
+  auto record = BaseSettings(printer, name, &error);
   if (!record) Stop(error);
   return *record;
 }
@@ -122,6 +121,8 @@ class TemporaryPrinter {
     std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
     dir_ = tmpl;
+    // Nothing stored there outlives the command: no waiting for the disk.
+    platform::store::MarkDiscardable(dir_);
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
     ::setenv("ORVANE_HOME", dir_.c_str(), 1);
     // The model defaults, not the shipped profile: a stream made this way
@@ -135,6 +136,9 @@ class TemporaryPrinter {
     }
     return platform::ToWide(options.printer_name);
   }
+
+  // Whether the printer was made here (and goes with the command).
+  bool made() const { return !dir_.empty(); }
 
  private:
   std::string dir_;
@@ -154,7 +158,7 @@ std::u16string ChoosePrinter(const PrintOptions& o, TemporaryPrinter& temporary)
 // ---- the card ------------------------------------------------------------------
 
 struct TextLine {
-  POINTL at;
+  std::int32_t x, y;
   double points;
   std::string text;
 };
@@ -165,9 +169,8 @@ TextLine ParseText(const std::string& arg) {
   std::size_t c = b == std::string::npos ? b : arg.find(',', b + 1);
   try {
     if (c == std::string::npos) throw std::invalid_argument("fields");
-    TextLine line{{std::stoi(arg.substr(0, a)), std::stoi(arg.substr(a + 1, b - a - 1))},
-                  std::stod(arg.substr(b + 1, c - b - 1)),
-                  arg.substr(c + 1)};
+    TextLine line{std::stoi(arg.substr(0, a)), std::stoi(arg.substr(a + 1, b - a - 1)),
+                  std::stod(arg.substr(b + 1, c - b - 1)), arg.substr(c + 1)};
     if (!(line.points > 0) || line.points > 500) throw std::invalid_argument("size");
     return line;
   } catch (const std::exception&) {
@@ -186,7 +189,7 @@ std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, i
 
 using cardjob::Fit;
 
-void Check(BOOL ok, const std::string& what) {
+void Check(bool ok, const std::string& what) {
   if (!ok) Stop(what + ": " + LastErrorText());
 }
 
@@ -196,7 +199,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
   for (const std::string& arg : o.texts) {
     const TextLine line = ParseText(arg);
     font.pixel_size = dc.PointsToPixels(line.points);
-    Check(dc.DrawText(line.at, font, line.text), "cannot draw the text \"" + line.text + "\"");
+    Check(dc.DrawText({line.x, line.y}, font, line.text),
+          "cannot draw the text \"" + line.text + "\"");
   }
   // Magnetic data travels as marked text, as a card design program sends it.
   std::string error;
@@ -204,7 +208,8 @@ void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageS
   if (o.passthrough.empty()) return;
   std::ifstream in(o.passthrough, std::ios::binary);
   if (!in) Stop("cannot read " + o.passthrough);
-  std::vector<BYTE> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
   if (data.size() > 0xFFFF) Stop(o.passthrough + " is larger than one pass-through (65535 bytes)");
   if (!dc.QueryEscape(PASSTHROUGH)) Stop("the printer's settings take no pass-through data");
   if (dc.PassThrough(data) <= 0)
@@ -218,7 +223,8 @@ void Print(const PrintOptions& o) {
   std::string error;
   if (o.to_file.empty() && !EnsurePrinterReachable(name, &error)) Stop(error);
   const int cards_before = o.to_file.empty() ? NewestSimCard(name) : 0;
-  const DWORD job = run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
+  const std::uint32_t job =
+      run.Spool(o, images, platform::ToWide(fs::path(o.front).filename().string()));
   if (!o.to_file.empty()) {
     const std::string output = fs::absolute(o.to_file).lexically_normal().string();
     std::error_code ec;
@@ -269,14 +275,16 @@ struct CardRun::State {
 
 CardRun::CardRun(const PrintOptions& o) : state_(std::make_unique<State>()) {
   state_->name = ChoosePrinter(o, state_->temporary);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(state_->name.c_str(), &printer, nullptr)) {
-    const std::string name = Quoted(platform::ToUtf8(state_->name));
-    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + name);
-    Stop("cannot open the printer " + name + ": " + LastErrorText());
+  {
+    const std::string name = platform::ToUtf8(state_->name);
+    std::uint32_t error = 0;
+    const auto printer = OpenedPrinter::Open(name, Access::kLook, &error);
+    if (!printer) {
+      if (error == ERROR_INVALID_PRINTER_NAME) Stop("no printer named " + Quoted(name));
+      Stop("cannot open the printer " + Quoted(name) + ": " + Reason(error));
+    }
+    state_->settings = SettingsOf(*printer, state_->name);
   }
-  state_->settings = BaseSettings(printer, state_->name);
-  ClosePrinter(printer);
   state_->merged = ApplySettings(Assignments(o), state_->name, state_->settings);
   if (!o.to_file.empty()) state_->output = fs::absolute(o.to_file).lexically_normal().string();
   state_->duplex = !o.back.empty();
@@ -288,14 +296,18 @@ CardRun::~CardRun() = default;
 
 const std::u16string& CardRun::printer() const { return state_->name; }
 
-DWORD CardRun::Spool(const PrintOptions& o, const CardImages& images,
-                     const std::u16string& document) {
+std::uint32_t CardRun::Spool(const PrintOptions& o, const CardImages& images,
+                             const std::u16string& document) {
   const std::u16string& name = state_->name;
   CheckTracks(o.tracks, state_->merged, platform::ToUtf8(name));
   // A card of a run with a back of its own is a duplex card.
   devmode::SettingsRecord settings = state_->settings;
   if (images.back && !state_->duplex) ApplySettings({"dmDuplex=2"}, name, settings);
-  auto dc = PrinterDC::Create(name, reinterpret_cast<const DEVMODEW*>(settings.bytes().data()));
+  // The status monitor and the toolbox watch a user's printer; the one made
+  // here is gone, state directory and all, when the command ends.
+  const auto events = state_->temporary.made() ? platform::gdi::DocumentEventsFor::kNobody
+                                               : platform::gdi::DocumentEventsFor::kUser;
+  auto dc = PrinterDC::Create(name, settings.bytes(), events);
   if (!dc)
     Stop("cannot prepare the printer " + Quoted(platform::ToUtf8(name)) + ": " + LastErrorText());
   Check(dc->StartDoc(document, platform::ToWide(state_->output)),

@@ -15,9 +15,9 @@
 
 #include "cli/job_progress.h"
 #include "cli/sim_manager.h"
+#include "cli/spooler_access.h"
 #include "install/package_paths.h"
 #include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 
 namespace cli {
 
@@ -48,7 +48,7 @@ std::uint32_t CardJob(const std::string& json_path) {
 // The picture files of the cards numbered above `after` with their card
 // numbers, in card order; with a job, only that job's cards.
 std::vector<std::pair<int, std::string>> CardFilesAfter(const std::string& out_dir, int after,
-                                                        DWORD job = 0) {
+                                                        std::uint32_t job = 0) {
   std::error_code ec;
   std::vector<std::pair<int, std::string>> found;
   std::map<int, bool> ours;  // card number: printed for the job
@@ -74,18 +74,8 @@ std::vector<std::pair<int, std::string>> CardFilesAfter(const std::string& out_d
 }  // namespace
 
 std::string PortOfPrinter(const std::u16string& printer) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return {};
-  DWORD needed = 0;
-  GetPrinterW(h, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  std::string port;
-  if (needed && GetPrinterW(h, 2, buffer.data(), needed, &needed)) {
-    auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    if (info->pPortName) port = platform::ToUtf8(info->pPortName);
-  }
-  ClosePrinter(h);
-  return port;
+  const auto opened = OpenedPrinter::Open(platform::ToUtf8(printer), Access::kLook);
+  return opened ? PortOf(*opened) : "";
 }
 
 bool EnsurePrinterReachable(const std::u16string& printer, std::string* error) {
@@ -99,7 +89,8 @@ int NewestSimCard(const std::u16string& printer) {
   return files.empty() ? 0 : files.back().first;
 }
 
-int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before) {
+int FollowQueuedCard(const std::u16string& printer, std::uint32_t job_id, bool wait,
+                     int cards_before) {
   const std::string name = platform::ToUtf8(printer);
   if (!wait) {
     std::cout << "Queued job " << job_id << " on \"" << name << "\"\n";

@@ -3,9 +3,8 @@
 // the job until the card is out and say where its pictures are.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "platform/base/types.h"
 
 namespace cli {
 
@@ -25,6 +24,7 @@ int NewestSimCard(const std::u16string& printer);
 // job's own cards (the model names the job of each card) numbered above
 // `cards_before`. Returns the exit status: 0 once the cards are out, 1 when
 // the printer went with the job, 130 when it was cancelled.
-int FollowQueuedCard(const std::u16string& printer, DWORD job_id, bool wait, int cards_before);
+int FollowQueuedCard(const std::u16string& printer, std::uint32_t job_id, bool wait,
+                     int cards_before);
 
 }  // namespace cli

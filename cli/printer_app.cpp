@@ -41,16 +41,20 @@ bool WaitFor(Done done, int seconds) {
 
 bool PrinterAppRunning() { return SocketAnswers(SocketPath()); }
 
-bool StartPrinterApp(const install::PackagePaths& package, int port, std::string* error) {
+bool StartPrinterApp(const install::PackagePaths& package, int port,
+                     const std::vector<std::string>& options, std::string* error) {
   if (PrinterAppRunning()) return true;
   if (!platform::MakeDirectories(AppDirectory())) {
     *error = "cannot create " + AppDirectory();
     return false;
   }
   const std::string log = AppDirectory() + "/server.out";
-  pid_t pid = platform::shell::StartProgram(package.Program(kProgram),
-                                            {"server", "-o", "server-port=" + std::to_string(port)},
-                                            {true, log});
+  std::vector<std::string> args = {"server", "-o", "server-port=" + std::to_string(port)};
+  for (const std::string& option : options) {
+    args.push_back("-o");
+    args.push_back(option);
+  }
+  pid_t pid = platform::shell::StartProgram(package.Program(kProgram), args, {true, log});
   if (pid <= 0) {
     *error = "cannot start " + package.Program(kProgram);
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "install/package_paths.h"
 
@@ -12,8 +13,10 @@ inline constexpr int kPrinterAppPort = 8631;
 
 // Whether it runs for this state directory (its socket answers).
 bool PrinterAppRunning();
-// Starts it on port (loopback only) unless it runs; waits until it answers.
-bool StartPrinterApp(const install::PackagePaths& package, int port, std::string* error);
+// Starts it on port (loopback only) unless it runs, with more server
+// options ("name=value"); waits until it answers.
+bool StartPrinterApp(const install::PackagePaths& package, int port,
+                     const std::vector<std::string>& options, std::string* error);
 // Asks it to shut down and waits until it has.
 bool StopPrinterApp(const install::PackagePaths& package, std::string* error);
 // Adds an installed printer to the running application.

@@ -11,9 +11,7 @@
 #include "install/installer.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "platform/base/text.h"
 #include "platform/spooler/admin.h"
-#include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
@@ -26,11 +24,7 @@ struct AddOptions {
 // one up (driver registered, card list, shipped profile), without taking
 // the default or moving an existing printer.
 void AddWithOwnDriver(const AddOptions& o) {
-  HANDLE existing = nullptr;
-  if (OpenPrinterA(o.name.c_str(), &existing, nullptr)) {
-    ClosePrinter(existing);
-    Fail("a printer named " + Quoted(o.name) + " exists");
-  }
+  if (PrinterExists(o.name)) Fail("a printer named " + Quoted(o.name) + " exists");
   install::InstallOptions options;
   options.printer_name = o.name;
   options.port = o.port;
@@ -51,23 +45,12 @@ void AddWithDriver(const AddOptions& o) {
   bool new_port = !platform::spooler::FindPort(o.port);
   if (new_port && !platform::spooler::AddPort(o.port, *monitor))
     Fail("cannot add the port " + Quoted(o.port) + ": " + Reason(GetLastError()));
-  platform::WString name = platform::ToWide(o.name), port = platform::ToWide(o.port),
-                    driver = platform::ToWide(o.driver);
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = name.data();
-  info.pPortName = port.data();
-  info.pDriverName = driver.data();
-  info.pDatatype = const_cast<WCHAR*>(u"RAW");
-  info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (!printer) {
-    DWORD error = GetLastError();
+  if (const std::uint32_t error = AddPrinterOnPort(o.name, o.port, o.driver)) {
     if (new_port) platform::spooler::DeletePort(o.port);
     if (error == ERROR_PRINTER_ALREADY_EXISTS)
       Fail("a printer named " + Quoted(o.name) + " exists");
     Fail("cannot add " + Quoted(o.name) + ": " + Reason(error));
   }
-  ClosePrinter(printer);
 }
 
 void Add(AddOptions o) {
@@ -85,31 +68,25 @@ void Add(AddOptions o) {
 
 void List() {
   RequireStore();
-  DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 &&
-      !EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
-    Fail("cannot list the printers: " + Reason(GetLastError()));
-  if (needed == 0 || count == 0) {
+  std::uint32_t error = 0;
+  const auto printers = ListPrinters(&error);
+  if (!printers) Fail("cannot list the printers: " + Reason(error));
+  if (printers->empty()) {
     std::cout << "no printers\n";
     return;
   }
-  const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) {
-    const PRINTER_INFO_2A& p = printers[i];
-    std::cout << Visible(p.pPrinterName) << "\t" << Visible(p.pPortName) << "\t" << p.pDriverName
-              << "\t" << p.cJobs << (p.cJobs == 1 ? " job" : " jobs")
-              << (p.Attributes & PRINTER_ATTRIBUTE_DEFAULT ? "\tdefault" : "") << "\n";
+  for (const InstalledPrinter& p : *printers) {
+    std::cout << Visible(p.name) << "\t" << Visible(p.port) << "\t" << p.driver << "\t" << p.jobs
+              << (p.jobs == 1 ? " job" : " jobs") << (p.is_default ? "\tdefault" : "") << "\n";
   }
 }
 
 void Remove(const std::string& name) {
   const bool was_default = DefaultPrinterName() == name;
   {
-    OpenedPrinter printer(name, PRINTER_ALL_ACCESS);
-    if (!DeletePrinter(printer.get()))
-      Fail("cannot remove " + Quoted(name) + ": " + Reason(GetLastError()));
+    OpenedPrinter printer(name, Access::kAll);
+    if (const std::uint32_t error = RemovePrinter(printer))
+      Fail("cannot remove " + Quoted(name) + ": " + Reason(error));
   }
   std::cout << "Removed printer " << Quoted(name) << "\n";
   HandOnDefault(was_default);
@@ -124,7 +101,7 @@ void Default(const std::string& name) {
     std::cout << current << "\n";
     return;
   }
-  OpenedPrinter printer(name, PRINTER_ACCESS_USE);  // says when there is no such printer
+  OpenedPrinter printer(name, Access::kUse);  // says when there is no such printer
   MakeDefault(name);
 }
 

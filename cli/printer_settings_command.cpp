@@ -2,7 +2,6 @@
 // NAME] --set NAME=VALUE...`: a printer's default settings by field name.
 // Changes go through the driver's merge, so a value the driver refuses is
 // reported with what the field accepts, and then nothing is stored.
-#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,9 +11,7 @@
 #include "cli/spooler_access.h"
 #include "common/devmode/settings_fields.h"
 #include "common/printer/printer_devmode.h"
-#include "platform/base/devmode.h"
 #include "platform/base/last_error.h"
-#include "platform/spooler/spooler.h"
 
 namespace cli {
 namespace {
@@ -23,14 +20,10 @@ namespace {
 devmode::SettingsRecord ReadDefaults(CPrinterDevmode& printer) {
   if (!printer.FindPrinter(printer.PrinterName().c_str()))
     Fail("no printer named " + Quoted(printer.PrinterName()));
-  const DEVMODEW* current = printer.GetDefaultDevmodeW(false);
-  if (!current)
+  devmode::SettingsRecord record(devmode::Form::Wide);
+  if (!ReadDefaultSettings(printer, record))
     Fail("cannot read the settings of " + Quoted(printer.PrinterName()) + ": " +
          Reason(GetLastError()));
-  devmode::SettingsRecord record(devmode::Form::Wide);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(current);
-  std::copy_n(bytes, std::min(platform::DevmodeSize(current), record.size()),
-              record.bytes().begin());
   return record;
 }
 
@@ -60,11 +53,8 @@ void Set(const std::string& given, const std::vector<std::string>& settings) {
   // A trial merge on a copy finds the refused values before anything is
   // stored.
   devmode::SettingsRecord trial = record;
-  HANDLE handle = nullptr;
-  bool merged = printer.GetPrinterHandle(&handle, false) &&
-                printer.MergeDevmode(handle, reinterpret_cast<DEVMODEW*>(trial.bytes().data()));
-  if (handle) ClosePrinter(handle);
-  if (!merged) Fail("the driver did not take the settings: " + Reason(GetLastError()));
+  if (!TrialMerge(printer, trial))
+    Fail("the driver did not take the settings: " + Reason(GetLastError()));
   if (ReportRefused(settings, assignments, trial)) Fail("nothing was changed");
   if (!printer.SetDefaultDevmodeW(record.bytes(), true))
     Fail("cannot store the settings of " + Quoted(name) + ": " + Reason(GetLastError()));

@@ -51,7 +51,7 @@ void Load(const Args& args) {
     std::cout << "Loaded " << file << " into " << Quoted(name) << "\n";
     return;
   }
-  const DWORD code = GetLastError();
+  const std::uint32_t code = GetLastError();
   std::string why;
   switch (code) {
     case ERROR_FILE_NOT_FOUND:

@@ -29,7 +29,7 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string Text(const std::vector<BYTE>& bytes, DWORD type = REG_BINARY) {
+std::string Text(const std::vector<std::uint8_t>& bytes, std::uint32_t type = REG_BINARY) {
   return DataText(DataValue{ERROR_SUCCESS, type, bytes});
 }
 
@@ -55,7 +55,7 @@ std::optional<std::string> Field(const std::string& text, const std::string& key
 }
 
 // Why a question to the printer got no answer, in the user's words.
-std::string WhyNoAnswer(DWORD error) {
+std::string WhyNoAnswer(std::uint32_t error) {
   switch (error) {
     case ERROR_BUSY: return "another program is using the printer's port; try again";
     case ERROR_DEVICE_NOT_CONNECTED:
@@ -144,8 +144,8 @@ void Show(const std::string& name, bool json) {
   const std::string printer_name = PrinterOrDefault(name);
   std::string port;
   {
-    OpenedPrinter printer(printer_name, PRINTER_ACCESS_USE);
-    port = PortOf(printer.get());
+    OpenedPrinter printer(printer_name, Access::kUse);
+    port = PortOf(printer);
   }
   const StatusReport report = Collect(printer_name, port);
   if (json) {

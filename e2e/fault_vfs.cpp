@@ -13,6 +13,7 @@ std::atomic<bool> g_armed{false};
 std::atomic<StoreFault> g_fault{StoreFault::kIoError};
 std::atomic<int> g_countdown{0};
 std::atomic<bool> g_fired{false};
+std::atomic<int> g_syncs{0};
 
 sqlite3_vfs* g_real = nullptr;
 
@@ -59,7 +60,9 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
 int Sync(sqlite3_file* f, int flags) {
   // A full disk still syncs what it holds.
   const bool fails = g_fault != StoreFault::kDiskStaysFull && Fails(false);
-  return fails ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
+  if (fails) return SQLITE_IOERR_FSYNC;
+  ++g_syncs;
+  return Real(f)->pMethods->xSync(Real(f), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
   return Real(f)->pMethods->xFileSize(Real(f), size);
@@ -145,5 +148,7 @@ bool DisarmStoreFault() {
   g_armed = false;
   return g_fired.exchange(false);
 }
+
+int StoreSyncs() { return g_syncs.load(); }
 
 }  // namespace e2e

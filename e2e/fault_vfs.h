@@ -2,8 +2,8 @@
 // the default one that fails the n-th write (an I/O error or a full disk),
 // refuses every write lock from the n-th on (busy), or fails every write and
 // every growth of the log's shared memory from the n-th on (a disk that
-// stays full), with the busy wait's sleeps skipped. Everything else passes
-// straight through.
+// stays full), with the busy wait's sleeps skipped; it counts the syncs.
+// Everything else passes straight through.
 #pragma once
 
 namespace e2e {
@@ -17,5 +17,8 @@ void InstallFaultVfs();
 void ArmStoreFault(StoreFault fault, int nth);
 // Back to passing everything through; true when the armed fault fired.
 bool DisarmStoreFault();
+// How many syncs of the store's files reached the disk since the layer was
+// installed: a commit that must outlive a power cut makes at least one.
+int StoreSyncs();
 
 }  // namespace e2e

@@ -1,13 +1,17 @@
 #include "printerapp/app_system.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/spooler/despooler.h"
 #include "printerapp/app_paths.h"
 #include "printerapp/card_driver.h"
 #include "printerapp/card_printing.h"
+#include "printerapp/login_settings.h"
 #include "printerapp/spooler_device.h"
 #include "printerapp/web_pages.h"
 
@@ -31,12 +35,29 @@ bool SaveState(pappl_system_t* system, void*) {
   return papplSystemSaveState(system, StateFile().c_str());
 }
 
+// Each printer's despooler stays while the application runs: a job is sent
+// the moment it is queued, without a despooler process started for it.
+// One that ended (killed with its keeper) is started again here.
+void KeepDespoolers(pappl_system_t* system) {
+  for (const std::string& name : OrvanePrinters()) {
+    if (papplSystemFindPrinter(system, nullptr, 0, DeviceUri(name).c_str()))
+      platform::spooler::StartStayingDespooler(name, static_cast<int>(::getpid()));
+  }
+}
+
 bool ScanPrinters(pappl_system_t* system, void*) {
   AddMissingPrinters(system);
+  KeepDespoolers(system);
   return true;
 }
 
-void NewPrinter(pappl_printer_t* printer, void*) { AddPrinterPages(printer); }
+// A printer added while the application runs (`orvane install`, the web
+// page) gets its pages and its waiting despooler at once.
+void NewPrinter(pappl_printer_t* printer, void*) {
+  AddPrinterPages(printer);
+  platform::spooler::StartStayingDespooler(papplPrinterGetName(printer),
+                                           static_cast<int>(::getpid()));
+}
 
 }  // namespace
 
@@ -59,6 +80,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   const char* port_text = cupsGetOption("server-port", num_options, options);
   const int port = port_text ? std::atoi(port_text) : kDefaultPort;
   if (port <= 0 || port > 65535) return nullptr;
+  const auto login = LoginSettingsForStart(num_options, options);
+  if (!login) return nullptr;
   const std::string dir = AppDirectory();
   const std::string log_file = dir + "/" + kProgramName + ".log";
   pappl_system_t* system = papplSystemCreate(
@@ -66,20 +89,21 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
           PAPPL_SOPTIONS_WEB_SECURITY,
       "Orvane Printer Application", port, "_print,_universal", (dir + "/spool").c_str(),
       log_file.c_str(), LogLevel(cupsGetOption("log-level", num_options, options)),
-      cupsGetOption("auth-service", num_options, options), false);
+      login->auth_service.empty() ? nullptr : login->auth_service.c_str(), false);
   if (!system) return nullptr;
   // Only this machine: the local socket for the sub-commands, loopback for
   // browsers and CUPS.
   papplSystemAddListeners(system, SocketPath().c_str());
   papplSystemAddListeners(system, "localhost");
-  if (const char* group = cupsGetOption("admin-group", num_options, options))
-    papplSystemSetAdminGroup(system, group);
   papplSystemSetPrinterDrivers(system, 1, kDrivers, nullptr, NewPrinter, CardDriver, nullptr);
   for (const char* format : {"application/pdf", "image/png", "image/jpeg"})
     papplSystemAddMIMEFilter(system, format, kCardFormat, PrintDocument, nullptr);
   papplSystemSetFooterHTML(system, "Orvane card printers");
   papplSystemSetSaveCallback(system, SaveState, nullptr);
   papplSystemLoadState(system, StateFile().c_str());
+  // After the saved state, which holds PAPPL's own copy of the group.
+  papplSystemSetAdminGroup(system,
+                           login->admin_group.empty() ? nullptr : login->admin_group.c_str());
   // The pages are added outside the iteration: it holds the system's lock.
   std::vector<pappl_printer_t*> loaded;
   papplSystemIteratePrinters(
@@ -90,6 +114,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
       &loaded);
   for (pappl_printer_t* printer : loaded) AddPrinterPages(printer);
   AddMissingPrinters(system);
+  KeepDespoolers(system);
   papplSystemAddTimerCallback(system, 0, kPrinterScanSeconds, ScanPrinters, nullptr);
   return system;
 }

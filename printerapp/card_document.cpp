@@ -4,11 +4,11 @@
 
 #include "common/cardjob/card_settings.h"
 #include "common/cardjob/track_checks.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "printerapp/card_driver.h"
 #include "printerapp/card_media.h"
@@ -17,8 +17,9 @@
 namespace printerapp {
 namespace {
 
-// How often a spooled job is looked at: a queue query, cheap beside a card.
-constexpr DWORD kFollowMs = 50;
+// The longest wait for the queue's notification before the spooled job is
+// looked at anyway: how soon a cancelled IPP job reaches the spooler.
+constexpr DWORD kFollowMs = 200;
 
 std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
 
@@ -156,6 +157,9 @@ bool CardDocument::Finish() {
   if (!OpenPrinterW(printer_.c_str(), &handle, &access))
     return Fail("cannot follow the spooled job: " + LastErrorText());
   pappl_printer_t* printer = papplJobGetPrinter(job_);
+  // Woken when the queue changes (the job leaves it, the printer stores an
+  // error), so the IPP job ends the moment the card is out.
+  platform::spooler::QueueWatch watch(platform::ToUtf8(printer_));
   bool cancel_sent = false;
   for (;;) {
     const SpooledJob now = FindSpooledJob(handle, spooled);
@@ -165,7 +169,7 @@ bool CardDocument::Finish() {
       cancel_sent = true;
     }
     ShowPrinterError(printer, handle, job_);
-    Sleep(kFollowMs);
+    watch.Wait(kFollowMs);
   }
   ShowPrinterError(printer, handle, job_);
   ClosePrinter(handle);

@@ -47,8 +47,7 @@ ipp_t* VendorAttributes(int default_ribbon) {
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD),
                 (std::string(kRibbonAttribute) + "-supported").c_str(),
                 common::ribbons::kRibbonCount, nullptr, names);
-  ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD),
-               (std::string(kRibbonAttribute) + "-default").c_str(), nullptr,
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), kRibbonDefault, nullptr,
                names[default_ribbon]);
   for (const char* track : kTrackAttributes) {
     ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER,

@@ -16,6 +16,7 @@ inline constexpr char kCardFormat[] = "application/vnd.orvane-card";
 
 // Vendor job attributes.
 inline constexpr char kRibbonAttribute[] = "orvane-ribbon";
+inline constexpr char kRibbonDefault[] = "orvane-ribbon-default";
 inline constexpr const char* kTrackAttributes[3] = {"orvane-track1", "orvane-track2",
                                                     "orvane-track3"};
 

@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
+#include "printerapp/stored_ribbon.h"
 
 namespace printerapp {
 namespace {
@@ -106,9 +107,10 @@ pappl_preason_t ReasonsForError(int code) {
 namespace {
 
 // PAPPL frees a job's old message when a new one is set, while a client
-// thread may be copying it into an answer: set it only when it changes, so
-// the poll that follows a job does not replace it every time. This thread
-// is the only one that sets the message, so reading it here is safe.
+// thread may be copying it into an answer (its Get-Job-Attributes reads the
+// message without the job's lock): set it only when it changes, so the poll
+// that follows a job does not replace it every time. This thread is the
+// only one that sets the message, so reading it here is safe.
 void SetJobMessage(pappl_job_t* job, const std::string& text) {
   const char* current = papplJobGetMessage(job);
   if (current && text == current) return;
@@ -126,7 +128,10 @@ void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job)
   papplPrinterSetReasons(printer, reasons, kOurs & ~reasons);
   if (job == nullptr) return;
   if (code == kNoError) {
-    SetJobMessage(job, "Printing.");
+    // Without a message PAPPL says "Job printing."; one is set only over an
+    // error's, so a job that met no error has its message set once, at its
+    // end, with no old text to free.
+    if (papplJobGetMessage(job)) SetJobMessage(job, "Printing.");
   } else {
     const auto text = common::errortext::Lookup(code);
     const std::string title = text.title.empty() ? "Printer error" : std::string(text.title);
@@ -146,6 +151,7 @@ bool UpdatePrinterStatus(pappl_printer_t* printer) {
   SetSupplies(printer, handle);
   SetCardCount(printer, handle);
   ClosePrinter(handle);
+  FollowStoredRibbon(printer);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "common/protocol/ribbons.h"
 #include "platform/base/text.h"
 #include "platform/spooler/spooler.h"
+#include "printerapp/card_driver.h"
 
 namespace printerapp {
 
@@ -19,6 +20,22 @@ std::optional<int> StoredRibbon(const std::string& printer) {
   const std::int32_t ribbon = settings->I32(devmode::off::kRibbonType);
   if (!common::ribbons::FindRibbon(ribbon)) return std::nullopt;
   return ribbon;
+}
+
+void FollowStoredRibbon(pappl_printer_t* printer) {
+  const std::optional<int> stored = StoredRibbon(papplPrinterGetName(printer));
+  if (!stored) return;
+  const std::string wanted(common::ribbons::kRibbons[*stored].shortName);
+  ipp_t* attrs = papplPrinterGetDriverAttributes(printer);
+  ipp_attribute_t* current = ippFindAttribute(attrs, kRibbonDefault, IPP_TAG_KEYWORD);
+  const char* shown = current ? ippGetString(current, 0, nullptr) : nullptr;
+  const bool same = shown && wanted == shown;
+  ippDelete(attrs);
+  if (same) return;
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(printer, &data);
+  cups_option_t option{const_cast<char*>(kRibbonAttribute), const_cast<char*>(wanted.c_str())};
+  papplPrinterSetDriverDefaults(printer, &data, 1, &option);
 }
 
 }  // namespace printerapp

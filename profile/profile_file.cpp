@@ -12,7 +12,7 @@
 namespace orvane {
 namespace {
 
-DWORD CodeFor(int errno_value, DWORD fallback) {
+std::uint32_t CodeFor(int errno_value, std::uint32_t fallback) {
   switch (errno_value) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
@@ -36,7 +36,7 @@ ProfileFile::~ProfileFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool ProfileFile::Fail(int errno_value, DWORD fallback) {
+bool ProfileFile::Fail(int errno_value, std::uint32_t fallback) {
   error_ = CodeFor(errno_value, fallback);
   return false;
 }

@@ -2,15 +2,13 @@
 // and readers a shared one, so readers never see half a profile and a writer
 // never truncates one being read (either is refused with ERROR_BUSY), while
 // any number of readers (two installs reading the shipped profile) go
-// together. Errors are kept as the host's error codes.
+// together. Errors are kept as the platform's error codes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-
-#include "platform/base/types.h"
 
 namespace orvane {
 
@@ -37,14 +35,14 @@ class ProfileFile {
   bool WriteAll(std::span<const std::uint8_t> data);
 
   // The error code of the last failed call.
-  DWORD error() const { return error_; }
+  std::uint32_t error() const { return error_; }
 
  private:
-  bool Fail(int errno_value, DWORD fallback);
+  bool Fail(int errno_value, std::uint32_t fallback);
 
   int fd_ = -1;
   std::uint64_t position_ = 0;
-  DWORD error_ = 0;
+  std::uint32_t error_ = 0;
 };
 
 }  // namespace orvane

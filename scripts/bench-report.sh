@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of the peer comparison, the language monitor's job path
-# and whole cards to the device model, and writes docs/PERFORMANCE.md: one
-# table with the machine it ran on. Usage: scripts/bench-report.sh [BUILD_DIR]
+# Runs the benchmarks of the peer comparison, the language monitor's job path,
+# whole cards to the device model and the way from the command to the card's
+# last byte, and writes docs/PERFORMANCE.md: one table with the machine it
+# ran on. Usage: scripts/bench-report.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -36,6 +37,10 @@ run bench_langmon "${repeat[@]}"
 load "after the monitor's job path"
 run bench_cards
 load "after whole cards"
+run bench_ipp_job "${repeat[@]}"
+load "after the printer application's jobs"
+run bench_last_byte
+load "after the command to the last byte"
 export BENCH_LOADS=$loads
 
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -77,7 +82,7 @@ def counter_median(reps, key):
     return statistics.median(r[key] for r in reps if key in r)
 
 
-def targets(w, to_file, peers):
+def targets(w, to_file, peers, last_byte, ipp_job):
     """The figures the work is held to, each beside its target."""
     def med(reps, key):
         return median(reps[key]) if reps.get(key) else None
@@ -109,6 +114,13 @@ def targets(w, to_file, peers):
         x = t / read if t and read else None
         rows.append(("%s, fully inked card, against a plain read" % label, "within 3x",
                      x, "%.1fx", x is not None and x <= 3))
+    ipp, direct = med(ipp_job, "BM_IppPrintJob/real_time"), med(ipp_job, "BM_OrvanePrintToFile/real_time")
+    x = ipp / direct if ipp and direct else None
+    rows.append(("IPP Print-Job of the badge PDF against `orvane print --to-file` of it", "at most 2x",
+                 x, "%.2fx", x is not None and x <= 2))
+    beyond = last_byte_figure(last_byte, "beyond waits ms")
+    rows.append(("`orvane print` to the card's last byte, less the printer's own waits",
+                 "at most 50 ms", beyond, "%.0f ms", beyond is not None and beyond <= 50))
     w("## Targets")
     w("")
     w("Medians of this run; the load above says how busy the machine was.")
@@ -121,12 +133,68 @@ def targets(w, to_file, peers):
     w("")
 
 
+def last_byte_figure(last_byte, key):
+    reps = next((v for k, v in last_byte.items() if k.startswith("BM_CommandToLastByte")), None)
+    return counter_median(reps, key) if reps and key in reps[0] else None
+
+
+def command_to_last_byte(w, last_byte):
+    """The way from the command to the printer, the printer's waits apart."""
+    w("## From `orvane print` to the card's last byte")
+    w("")
+    w("The same card to the device model, which answers at once, each run with no "
+      "despooler running before it; medians of the runs. The despooler writes down "
+      "each sleep it takes: the language monitor's waits inside a port call are the "
+      "printer's (the protocol asks for them), any other is ours. What is left when the "
+      "printer's waits are taken away is what the package costs between the command "
+      "and the printer.")
+    w("")
+    figures = [("command to the card's last byte at the model", "to last byte ms"),
+               ("the printer's own waits in that time", "printer waits ms"),
+               ("our own sleeps in that time", "our sleeps ms"),
+               ("the rest: what the package costs (target at most 50 ms)", "beyond waits ms"),
+               ("the rest, fastest run", "beyond waits fastest ms")]
+    w("| Figure | ms |")
+    w("|---|---:|")
+    for label, key in figures:
+        value = last_byte_figure(last_byte, key)
+        w("| %s | %s |" % (label, "%.0f" % value if value is not None else "not measured"))
+    w("")
+
+
+def printer_application(w, ipp_job):
+    """A job through the printer application beside the same job from the command."""
+    w("## A job through the printer application")
+    w("")
+    w("The badge as a one-page PDF to one printer whose port is a file, one job at a "
+      "time, each job one process start: `ipptool` sending Print-Job and waiting until "
+      "the job has ended (it asks every 5 ms), against `orvane print --to-file` of the "
+      "same PDF with the same ribbon and track, on the same printer. Both draw the page "
+      "through the rendering driver into the spooler and give the same data stream.")
+    w("")
+    w("| Path | median ms per job | fastest ms | jobs/s (median) | x direct |")
+    w("|---|---:|---:|---:|---:|")
+    direct = ipp_job.get("BM_OrvanePrintToFile/real_time")
+    for label, key in [("`orvane print --to-file`", "BM_OrvanePrintToFile/real_time"),
+                       ("IPP Print-Job through `orvane-printer-app`", "BM_IppPrintJob/real_time")]:
+        reps = ipp_job.get(key)
+        if not reps:
+            w("| %s | not measured | | | |" % label)
+            continue
+        ratio = "%.2f" % (median(reps) / median(direct)) if direct else ""
+        w("| %s | %.1f | %.1f | %.1f | %s |" %
+          (label, median(reps), fastest(reps), 1000 / median(reps), ratio))
+    w("")
+
+
 def main():
     folder = sys.argv[1]
     to_file = load(folder, "bench_to_file")
     peers = load(folder, "bench_peers")
     langmon = load(folder, "bench_langmon")
     cards = load(folder, "bench_cards")
+    last_byte = load(folder, "bench_last_byte")
+    ipp_job = load(folder, "bench_ipp_job")
     out = []
     w = out.append
     w("# Performance")
@@ -149,7 +217,7 @@ def main():
             w("| Load average %s (1, 5, 15 min) | %s |" % (" ".join(words[:-3]), " ".join(words[-3:])))
     w("")
 
-    targets(w, to_file, peers)
+    targets(w, to_file, peers, last_byte, ipp_job)
     w("## A card to a file")
     w("")
     w("Whole processes, each with an empty state folder (so `orvane print --to-file` "
@@ -257,6 +325,9 @@ def main():
       "job (rendering and spooling, a process start included) and %.0f ms of "
       "despooling through the language monitor to the model." %
       (counter_median(reps, "print+spool ms"), counter_median(reps, "despool ms")))
+    w("")
+    command_to_last_byte(w, last_byte)
+    printer_application(w, ipp_job)
     print("\n".join(out))
 
 

@@ -1,5 +1,7 @@
 #include "sim/printer.h"
 
+#include <chrono>
+
 #include "platform/base/clock.h"
 #include "sim/answers.h"
 #include "sim/card_output.h"
@@ -213,6 +215,9 @@ void Printer::Handle(CardBuilder::Result r) {
   if (r == CardBuilder::Result::kError) {
     DataError(builder_.Error());
   } else if (r == CardBuilder::Result::kDone) {
+    last_card_received_us_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
     Card card = builder_.Take();
     card.copy = CopyNumber(card);
     card.job = host_job_;

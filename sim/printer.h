@@ -110,6 +110,11 @@ class Printer final : public StreamSink {
   std::string last_card_key_;
   int last_copy_ = 0;
   std::uint32_t host_job_ = 0;
+  // When the last byte of the latest whole card arrived, in microseconds of
+  // the system's monotonic clock (0 before the first): a benchmark compares
+  // it with its own start of the command that sent the card. Real time on
+  // purpose, whatever clock drives the printing.
+  std::int64_t last_card_received_us_ = 0;
 
   // Faults.
   std::optional<int> busy_override_, print_override_;

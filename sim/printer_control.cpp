@@ -44,6 +44,7 @@ nlohmann::json Printer::Describe() {
   j["printing"] = printing_.has_value();
   j["held_cards"] = queue_.size();
   j["receiving_card"] = builder_.Active();
+  j["last_card_received_us"] = last_card_received_us_;
   j["cards_cut_off"] = cards_cut_off_;
   j["cleanings_pending"] = cleanings_pending_;
   nlohmann::json calibration = nlohmann::json::array();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kPollPeriodMs = 2000;
-constexpr char kMutexPrefix[] = "AFX_TLVKMON_H__AFC8D59F_1945_4FF9_9AE1_C5DB91D8D7FF__INCLUDED_";
 
 // The password is a secret the printer has had its chance to check: it is
 // not left in the store after the monitor ends.
@@ -23,18 +22,6 @@ void ForgetPassword(CPrinter& printer) {
 }
 
 }  // namespace
-
-void CStatusMonCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
-  if (!flag) {
-    if (printer_follows) printer_name = param;
-    return;
-  }
-  if (param.empty()) return;
-  char letter = param.front();
-  if (letter == 'p' || letter == 'P') printer_follows = true;
-  if (letter == 's' || letter == 'S') silent = true;
-  if (param.size() > 1) ParseParam(param.substr(1), false, false);
-}
 
 std::string CStatusMonApp::MutexName(const std::string& printer_name) {
   return QString::fromUtf8(std::string(kMutexPrefix) + printer_name).toUpper().toStdString();

@@ -21,6 +21,8 @@ class CStatusMonCommandLine : public platform::ui::CommandLineInfo {
 
 class CStatusMonApp : public CSingleInstanceApp {
  public:
+  static constexpr char kMutexPrefix[] =
+      "AFX_TLVKMON_H__AFC8D59F_1945_4FF9_9AE1_C5DB91D8D7FF__INCLUDED_";
   // The single-instance name for a printer (upper case, so printer names
   // that differ only in letter case share one monitor).
   static std::string MutexName(const std::string& printer_name);

@@ -4,10 +4,8 @@
 #include <QUrl>
 
 #include "platform/base/errors.h"
-#include "platform/base/log.h"
 #include "platform/store/registry.h"
-#include "toolbox/decimal_text.h"
-#include "toolbox/resources.h"
+#include "toolbox/strings.h"
 
 namespace toolbox {
 namespace {
@@ -35,31 +33,6 @@ std::string PercentEncoded(const std::string& text) {
 }
 
 }  // namespace
-
-bool IsLowRibbonDue(CRibbonInfo& ribbon, ToolboxProfile& profile) {
-  const int first = AtoiValue(LoadString(IDS_FIRST_LOW_PERCENT));
-  const int step = AtoiValue(LoadString(IDS_LOW_PERCENT_STEP));
-  int percent = 0;
-  if (!ribbon.GetPercentRemaining(&percent)) return false;
-  auto lock = profile.Lock();
-  const int last = profile.GetInt(ribbon.PrinterName(), kLowRibbon, 0);
-  bool due = false;
-  if (percent == last) {
-    due = false;
-  } else if (percent == first) {
-    due = true;
-  } else if (percent > first) {
-    due = false;
-  } else {
-    due = step > 0 && percent % step == 0;
-  }
-  if (due) {
-    profile.WriteInt(ribbon.PrinterName(), kLowRibbon, percent);
-    platform::log::Info(ribbon.PrinterName(), 0,
-                        "toolbox: low-ribbon notice at " + std::to_string(percent) + " %");
-  }
-  return due;
-}
 
 std::optional<std::string> EOrderAddress(const std::string& address_start,
                                          const std::string& part_number) {

@@ -18,6 +18,8 @@ inline constexpr char kLowRibbon[] = "LowRibbon";
 // True when the notice is to be shown; the percentage is then stored as
 // the one last announced.
 bool IsLowRibbonDue(CRibbonInfo& ribbon, ToolboxProfile& profile);
+// The same answer without storing anything.
+bool LowRibbonWouldBeDue(CRibbonInfo& ribbon, const ToolboxProfile& profile);
 
 // The ordering address: the configured beginning followed by the part
 // number the printer reported, percent-encoded so that it stays one piece

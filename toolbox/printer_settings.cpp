@@ -4,7 +4,7 @@
 
 #include "platform/base/log.h"
 #include "toolbox/decimal_text.h"
-#include "toolbox/resources.h"
+#include "toolbox/strings.h"
 
 namespace {
 constexpr int kColumns = 3;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kMutexPrefix[] = "AFX_TLVKTBO_H__F93C0DFB_8A23_4AC1_8A57_D9D7D5EC7026__INCLUDED_";
-
 bool SameIgnoringCase(const std::string& a, const char* b) {
   return QString::fromStdString(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
@@ -53,30 +51,6 @@ const std::vector<Function>& Functions() {
 }
 
 }  // namespace
-
-void CToolboxCommandLine::ParseParam(const std::string& param, bool flag, bool /*last*/) {
-  if (!flag) {
-    if (next == Next::kPrinter) printer_name = param;
-    if (next == Next::kFunction) function_name = param;
-    return;
-  }
-  if (param.empty()) return;
-  const char letter = param.front();
-  if (letter == 'p' || letter == 'P') next = Next::kPrinter;
-  if (letter == 'f' || letter == 'F') next = Next::kFunction;
-  if (letter == 's' || letter == 'S') silent = true;
-  if (param.size() > 1) ParseParam(param.substr(1), false, false);
-}
-
-std::string CToolboxApp::CommandLineText(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& arg : args) {
-    if (!text.empty()) text += ' ';
-    bool plain = !arg.empty() && arg.find_first_of(" \t\"\\") == std::string::npos;
-    text += plain ? arg : platform::shell::QuoteArgument(arg);
-  }
-  return text;
-}
 
 std::string CToolboxApp::MutexName(const std::vector<std::string>& args) {
   return QString::fromUtf8(std::string(kMutexPrefix) + CommandLineText(args))

@@ -27,6 +27,8 @@ class CToolboxCommandLine : public platform::ui::CommandLineInfo {
 
 class CToolboxApp : public CSingleInstanceApp {
  public:
+  static constexpr char kMutexPrefix[] =
+      "AFX_TLVKTBO_H__F93C0DFB_8A23_4AC1_8A57_D9D7D5EC7026__INCLUDED_";
   // The single-instance name for a command line: the prefix and the whole
   // command line, upper-cased.
   static std::string MutexName(const std::vector<std::string>& args);

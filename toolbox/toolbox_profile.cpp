@@ -1,20 +1,58 @@
 #include "toolbox/toolbox_profile.h"
 
-#include <QSettings>
-#include <QStringList>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "toolbox/decimal_text.h"
+#include "toolbox/ini_format.h"
 
 namespace toolbox {
 namespace {
 
-constexpr int kLockWaitMs = 10000;
+// The file's bytes; empty when it does not exist or cannot be read, as
+// QSettings takes such a file.
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
-QString Key(const std::string& section, const std::string& entry) {
-  return QString::fromStdString(SectionKey(section) + "/" + entry);
+ini::Document Load(const std::string& path) { return ini::Document::Parse(ReadAll(path)); }
+
+// Writes a new file beside the old and renames it over it, so a reader
+// sees the old file or the new one, never a part.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  struct stat old {};
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  static std::atomic<unsigned> serial{0};
+  const std::string temporary =
+      path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -35,34 +73,39 @@ std::string SectionKey(const std::string& printer_name) {
   return key;
 }
 
+ProfileLock::ProfileLock(int fd, const ToolboxProfile& profile) : fd_(fd), profile_(profile) {
+  ++profile_.locks_held_;
+}
+
+ProfileLock::~ProfileLock() {
+  --profile_.locks_held_;
+  ::close(fd_);  // releases the lock
+}
+
 std::string ToolboxProfile::DefaultPath() { return platform::StateDirectory() + "/OvqTbo.ini"; }
 
 ToolboxProfile::ToolboxProfile(std::string path) : path_(std::move(path)) {}
 
 std::string ToolboxProfile::GetString(const std::string& section, const std::string& entry,
                                       const std::string& default_text) const {
-  QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
-  QVariant value = settings.value(Key(section, entry));
-  if (!value.isValid()) return default_text;
-  // A hand-written value with commas arrives as a list.
-  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(',').toStdString();
-  return value.toString().toStdString();
+  return Load(path_).Get(SectionKey(section), entry).value_or(default_text);
 }
 
 int ToolboxProfile::GetInt(const std::string& section, const std::string& entry,
                            int default_value) const {
-  QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
-  if (!settings.contains(Key(section, entry))) return default_value;
-  return AtoiValue(GetString(section, entry, ""));
+  const ini::Document doc = Load(path_);
+  if (!doc.Contains(SectionKey(section), entry)) return default_value;
+  return AtoiValue(doc.Get(SectionKey(section), entry).value_or(""));
 }
 
 bool ToolboxProfile::WriteString(const std::string& section, const std::string& entry,
                                  const std::string& text) {
+  std::unique_ptr<ProfileLock> lock;
+  if (locks_held_ == 0) lock = Lock();
   platform::MakeDirectories(std::filesystem::path(path_).parent_path().string());
-  QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
-  settings.setValue(Key(section, entry), QString::fromStdString(text));
-  settings.sync();
-  if (settings.status() == QSettings::NoError) return true;
+  ini::Document doc = Load(path_);
+  doc.Set(SectionKey(section), entry, text);
+  if (ReplaceFile(path_, doc.Serialize())) return true;
   platform::log::Warning(section, 0, "toolbox: cannot write " + entry + " to " + path_);
   return false;
 }
@@ -71,12 +114,22 @@ bool ToolboxProfile::WriteInt(const std::string& section, const std::string& ent
   return WriteString(section, entry, std::to_string(value));
 }
 
-std::unique_ptr<QLockFile> ToolboxProfile::Lock() const {
+std::unique_ptr<ProfileLock> ToolboxProfile::Lock() const {
   platform::MakeDirectories(std::filesystem::path(path_).parent_path().string());
-  auto lock = std::make_unique<QLockFile>(QString::fromStdString(path_ + ".toolbox-lock"));
-  // A holder that died leaves a stale lock, which QLockFile takes over.
-  if (!lock->tryLock(kLockWaitMs)) return nullptr;
-  return lock;
+  // The lock file stays: the lock is the system's, on the open file, so a
+  // holder that dies leaves nothing stale behind.
+  const int fd = ::open((path_ + ".toolbox-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // Holders keep it only for a read and a write, never while a dialog is
+  // open, so waiting for it is short.
+  int rc = 0;
+  while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<ProfileLock>(fd, *this);
 }
 
 }  // namespace toolbox

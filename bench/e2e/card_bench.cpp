@@ -9,56 +9,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "bench/e2e/bench_printer.h"
 #include "e2e/queue_state.h"
-#include "e2e/sim_process.h"
-#include "install/installer.h"
 #include "platform/base/clock.h"
 #include "platform/spooler/despooler.h"
-#include "testing/temp_home.h"
 
 namespace {
 
-constexpr char kPrinter[] = "Bench";
-constexpr int kCardMs = 120000;  // bound for one card
-
-struct World {
-  World() : sim(home.path() + "/sim") {
-    install::InstallOptions options;
-    options.printer_name = kPrinter;
-    options.port = sim.port();
-    ok = sim.ok() &&
-         install::InstallPrinter(install::PathsFromBinDir(testing_support::BuildDir() + "/bin"),
-                                 options, nullptr, &problem);
-    if (!sim.ok()) problem = "the device model did not start";
-  }
-  testing_support::TempHome home;
-  e2e::SimProcess sim;
-  bool ok = false;
-  std::string problem;
-  int runs = 0;
-};
-
-// Each set of printers has a state folder of its own; the programs started
-// find it through ORVANE_HOME.
-World& TheWorld() {
-  static World world;
-  ::setenv("ORVANE_HOME", world.home.path().c_str(), 1);
-  return world;
-}
-
-e2e::ChildProcess Print(World& w) {
-  const std::string images = PRINT_TESTDATA;
-  return e2e::ChildProcess(testing_support::BuildDir() + "/bin/orvane",
-                           {"print", "--printer", kPrinter, "--track2", "1234567890",
-                            images + "/red_blue.png", images + "/red_blue.jpg"},
-                           w.home.path() + "/print" + std::to_string(++w.runs) + ".log");
-}
+using bench::kCardMs;
+using bench::kPrinter;
+using bench::Print;
+using bench::TheWorld;
+using bench::World;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

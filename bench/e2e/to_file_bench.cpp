@@ -5,7 +5,10 @@
 // rendering the page at the printer's resolution, nothing more), and a plain
 // libpng read of the PNG in this process. Each child's peak memory is
 // reported beside its time. `orvane version` is the command's own start,
-// beside /bin/true, the cost of starting any process here.
+// beside /bin/true, the cost of starting any process here. The page alone,
+// in this process: each picture opened and drawn into a card-sized 32-bit
+// surface as `orvane print` draws it (the surface whitened first, as the
+// driver starts a page), beside the whitening alone.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -17,9 +20,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/cardjob/card_drawing.h"
+#include "platform/gdi/ddi.h"
+#include "platform/gdi/image_source.h"
 #include "testing/temp_home.h"
 
 extern char** environ;
@@ -137,6 +145,69 @@ void BM_LibpngRead(benchmark::State& state) {
   }
 }
 
+// A CR-80 side's surface, bottom-up as the driver makes it.
+class CardSurface {
+ public:
+  CardSurface()
+      : handle_(EngCreateBitmap({634, 1011}, 4 * 634, BMF_32BPP, BMF_NOZEROINIT, nullptr)),
+        obj_(handle_ ? EngLockSurface(handle_) : nullptr) {}
+  ~CardSurface() {
+    if (obj_) EngUnlockSurface(obj_);
+    if (handle_) EngDeleteSurface(handle_);
+  }
+  SURFOBJ* obj() const { return obj_; }
+  void Whiten() const { std::memset(obj_->pvBits, 0xFF, obj_->cjBits); }
+
+ private:
+  HBITMAP handle_;
+  SURFOBJ* obj_;
+};
+
+void BM_PageWhiten(benchmark::State& state) {
+  CardSurface surface;
+  for (auto _ : state) {
+    surface.Whiten();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_PageDraw(benchmark::State& state, const std::string& (*input)()) {
+  CardSurface surface;
+  for (auto _ : state) {
+    surface.Whiten();
+    std::string error;
+    auto image = platform::gdi::ImageSource::Open(input(), 0, &error);
+    if (!image ||
+        !image->DrawOn(*surface.obj(), cardjob::Fit(surface.obj()->sizlBitmap, *image), &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// The badge at two thirds of its size: drawn, it is scaled up to the card.
+const std::string& SmallBadgePng() {
+  static testing_support::TempHome dir;
+  static const std::string path = [] {
+    const std::string out = dir.path() + "/badge-small.png";
+    cairo_surface_t* png = cairo_image_surface_create_from_png(kBadge.c_str());
+    const int w = cairo_image_surface_get_width(png) * 2 / 3;
+    const int h = cairo_image_surface_get_height(png) * 2 / 3;
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(small);
+    cairo_scale(cr, 2.0 / 3, 2.0 / 3);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(small, out.c_str());
+    cairo_surface_destroy(small);
+    cairo_surface_destroy(png);
+    return out;
+  }();
+  return path;
+}
+
 void BM_StartOrvane(benchmark::State& state) {
   SpawnEach(state, {kBuild + "/bin/orvane", "version"});
 }
@@ -148,6 +219,12 @@ BENCHMARK_CAPTURE(BM_OrvaneToFile, png, BadgePng)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_OrvaneToFile, pdf, BadgePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibpngRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageWhiten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageDraw, png, BadgePng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageDraw, png_scaled, SmallBadgePng)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageDraw, pdf, BadgePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,13 @@
-// Jobs per second through the printer application (IPP Print-Job of a PDF,
-// ipptool waiting until the job has ended) beside `orvane print --to-file`
-// of the same PDF, both to one printer whose port is a file: what the IPP
-// path costs on top of the direct one.
+// Jobs per second through the printer application (IPP Print-Job of the
+// example badge as a one-page PDF, ipptool waiting until the job has ended)
+// beside `orvane print --to-file` of the same PDF, both to one printer whose
+// port is a file: what the IPP path costs on top of the direct one. Both
+// run one job at a time and each job is one process start: ipptool for the
+// IPP path, orvane for the direct one. ipptool asks for the job's state
+// every 5 ms, so the figure holds at most that much of waiting.
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
 
 #include <memory>
 #include <string>
@@ -15,17 +20,41 @@
 namespace {
 
 const std::string kBuild = ORVANE_BUILD;
-const std::string kPdf = std::string(PRINT_TESTDATA) + "/red_blue_then_green.pdf";
+const std::string kBadgePng = kBuild + "/share/orvane/examples/badge-front.png";
 
-// One state folder with the printer "Orvane" on a file port, and the
-// application serving it; made once for both benchmarks.
+// The badge's front as a PDF page of the card's size, the picture at the
+// printer's 300 dpi.
+bool WriteBadgePdf(const std::string& path) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(kBadgePng.c_str());
+  const bool ok = cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS;
+  const double to_points = 72.0 / 300;
+  cairo_surface_t* page =
+      cairo_pdf_surface_create(path.c_str(), cairo_image_surface_get_width(picture) * to_points,
+                               cairo_image_surface_get_height(picture) * to_points);
+  cairo_t* cr = cairo_create(page);
+  cairo_scale(cr, to_points, to_points);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(page);
+  const bool written = ok && cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(page);
+  cairo_surface_destroy(picture);
+  return written;
+}
+
+// One state folder with the printer "Orvane" on a file port, the badge
+// PDF, and the application serving the printer; made once for both
+// benchmarks.
 struct Setup {
   testing_support::TempHome home;
   e2e::ChildProcess app;
+  std::string pdf = home.path() + "/badge-front.pdf";
   int port = 0;
   bool ok = false;
 
   Setup() {
+    if (!WriteBadgePdf(pdf)) return;
     install::InstallOptions options;
     options.printer_name = "Orvane";
     options.port = "file:" + home.path() + "/port.out";
@@ -38,13 +67,9 @@ struct Setup {
     app = e2e::ChildProcess(kBuild + "/bin/orvane-printer-app",
                             {"server", "-o", "server-port=" + std::to_string(port)},
                             home.path() + "/app.out");
-    ok = e2e::WaitUntil(
-        [this] {
-          e2e::ChildProcess probe(kBuild + "/bin/orvane-printer-app", {"printers"},
-                                  home.path() + "/probe.out");
-          return probe.Wait(5000) == 0;
-        },
-        20000);
+    // A sub-command as the probe would start a server of its own when it
+    // came too early.
+    ok = e2e::WaitUntil([this] { return printerapp::Answers(port); }, 20000);
   }
 };
 
@@ -65,9 +90,9 @@ void BM_IppPrintJob(benchmark::State& state) {
   for (auto _ : state) {
     e2e::ChildProcess job(
         IPPTOOL,
-        {"-t", "-d", "filetype=application/pdf", "-d", "sides=one-sided", "-d", "track=1", "-d",
-         "ribbon=K", "-d", "state=9", "-d", "message=The card is printed.", "-f", kPdf, uri,
-         std::string(PRINTERAPP_TESTDATA) + "/print-card.test"},
+        {"-t", "-d", "delay=0.005", "-d", "filetype=application/pdf", "-d", "sides=one-sided", "-d",
+         "track=1", "-d", "ribbon=K", "-d", "state=9", "-d", "message=The card is printed.", "-f",
+         s.pdf, uri, std::string(PRINTERAPP_TESTDATA) + "/print-card.test"},
         s.home.path() + "/ipptool.out");
     if (job.Wait(120000) != 0) return state.SkipWithError("the IPP job failed");
   }
@@ -79,7 +104,8 @@ void BM_OrvanePrintToFile(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("the printer could not be installed");
   for (auto _ : state) {
     e2e::ChildProcess job(kBuild + "/bin/orvane",
-                          {"print", "--to-file", s.home.path() + "/card.bin", kPdf},
+                          {"print", "--ribbon", "K", "--track2", "1", "--to-file",
+                           s.home.path() + "/card.bin", s.pdf},
                           s.home.path() + "/print.out");
     if (job.Wait(120000) != 0) return state.SkipWithError("orvane print failed");
   }

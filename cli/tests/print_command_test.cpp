@@ -1,6 +1,9 @@
 // `orvane print` run as users run it: the built program, a fresh state
 // directory with no printer, the real driver, and the stream it writes.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -82,6 +85,40 @@ TEST_F(PrintCommandTest, PrintsACardStreamWithoutAnInstalledPrinter) {
   const std::string named = Read(out_);
   EXPECT_GT(Blocks(named), 2);
   EXPECT_NE(named, single);
+}
+
+// Reaps every process left to this one (a child subreaper): programs a
+// command started detached come back here once the command has ended. Waits
+// for them to end, at most a minute in all.
+int ReapAdoptedPrograms() {
+  int reaped = 0;
+  for (int tries = 0; tries < 6000; ++tries) {
+    const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+    if (pid < 0) break;  // no child left
+    if (pid > 0) {
+      ++reaped;
+      continue;
+    }
+    ::usleep(10000);
+  }
+  return reaped;
+}
+
+TEST_F(PrintCommandTest, OnlyAUsersPrinterStartsTheDocumentPrograms) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // The printer made for the command goes with it: nobody to watch it.
+  const Outcome made = Print({"--to-file", out_, kImages + "/red_blue.png"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(ReapAdoptedPrograms(), 0);
+
+  const Outcome install =
+      Orvane({"install", "--printer", "Desk", "--port", "file:" + home_.path() + "/desk.out"});
+  ASSERT_EQ(install.status, 0) << install.err;
+  ReapAdoptedPrograms();
+  // A user's printer gets its status monitor and both toolbox checks.
+  const Outcome desk = Print({"--printer", "Desk", "--to-file", out_, kImages + "/red_blue.png"});
+  ASSERT_EQ(desk.status, 0) << desk.err;
+  EXPECT_EQ(ReapAdoptedPrograms(), 3);
 }
 
 TEST_F(PrintCommandTest, WithoutAPrinterCommandsSayHowToInstallOne) {

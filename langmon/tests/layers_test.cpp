@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/host_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,17 +49,8 @@ TEST(Layers, EveryIncludeOfTheMonitorPointsDownwards) {
 
 TEST(Layers, HostTypesStayInTheEntryLayerAndTheBoundaries) {
   const fs::path root = LANGMON_SOURCE_DIR;
-  const std::regex host(R"(\b(HANDLE|DWORD|BYTE|WCHAR|BOOL)\b)");
-  for (std::string_view layer : {"monitor", "commands", "protocol"}) {
-    for (const auto& item : fs::directory_iterator(root / layer)) {
-      std::ifstream in(item.path());
-      std::string line;
-      while (std::getline(in, line)) {
-        const auto code = line.substr(0, line.find("//"));
-        EXPECT_FALSE(std::regex_search(code, host)) << item.path().string() << ": " << line;
-      }
-    }
-  }
+  testing_support::ExpectNoHostTypes(root, {"monitor", "commands", "protocol"});
+  testing_support::ExpectHostTypesIn(root / "services");
 }
 
 }  // namespace

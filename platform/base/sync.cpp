@@ -97,13 +97,17 @@ std::map<std::string, std::weak_ptr<MutexState>> g_named;  // guarded by g_named
 // Opens the lock files of a named mutex and tells whether another process
 // had the name open already. Creation is serialised by a guard file so two
 // processes racing to create the same name agree on who was first.
+std::string NamedMutexBase(const std::string& dir, const std::string& name) {
+  return dir + "/mutex-" + platform::SafeFileName(name);
+}
+
 std::shared_ptr<MutexState> OpenNamed(const std::string& name, bool* existed) {
   const std::string dir = platform::RuntimeDirectory();
   if (dir.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
   }
-  const std::string base = dir + "/mutex-" + platform::SafeFileName(name);
+  const std::string base = NamedMutexBase(dir, name);
   Fd guard(OpenLockFile(base + ".guard"));
   auto state = std::make_shared<MutexState>();
   state->name = name;
@@ -150,6 +154,30 @@ HANDLE CreateMutexUtf8(BOOL initial_owner, const std::string* name) {
 }
 
 }  // namespace
+
+namespace platform {
+
+bool NamedMutexExists(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(g_named_mu);
+    if (auto it = g_named.find(name); it != g_named.end() && it->second.lock()) return true;
+  }
+  const std::string dir = RuntimeDirectory();
+  if (dir.empty()) return false;
+  const std::string base = NamedMutexBase(dir, name);
+  // Under the guard no process is deciding whether it was first, so the
+  // moment this holds the name's lock cannot mislead one.
+  Fd guard(OpenLockFile(base + ".guard"));
+  Fd exist(::open((base + ".exist").c_str(), O_RDWR | O_CLOEXEC));
+  if (guard.fd < 0 || exist.fd < 0) return false;
+  ::flock(guard.fd, LOCK_EX);
+  const bool held = ::flock(exist.fd, LOCK_EX | LOCK_NB) != 0;
+  if (!held) ::flock(exist.fd, LOCK_UN);
+  ::flock(guard.fd, LOCK_UN);
+  return held;
+}
+
+}  // namespace platform
 
 extern "C" HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initial_owner, const WCHAR* name) {
   if (!name) return CreateMutexUtf8(initial_owner, nullptr);

@@ -2,6 +2,8 @@
 // process, or named across processes) reached through handles.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 
 struct SECURITY_ATTRIBUTES;  // accepted for shape; this platform has no ACLs
@@ -62,6 +64,11 @@ class UniqueHandle {
  private:
   HANDLE h_ = nullptr;
 };
+
+// Whether any process has a named mutex of this name open, without opening
+// it: a program that would end at once when it does can ask before doing
+// anything else. The answer may be out of date as soon as it is given.
+bool NamedMutexExists(const std::string& name);
 
 // Scoped critical section.
 class CriticalSectionLock {

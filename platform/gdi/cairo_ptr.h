@@ -1,9 +1,9 @@
 // Owning pointers for the cairo objects the engine creates.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
+
+#include "platform/gdi/cairo_api.h"
 
 namespace platform::gdi {
 

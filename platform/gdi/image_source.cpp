@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/gdi/cairo_ptr.h"
 #include "platform/gdi/raster_decode.h"
@@ -56,9 +56,9 @@ void PaintScaled(cairo_t* cr, cairo_surface_t* source, double x, double y, int w
 // An opaque PNG or JPEG. Decoding starts on a thread of its own as the file
 // is opened, in the surface's byte order, while the caller sets up its
 // printer and page; drawing it at its own size then copies the rows into
-// the surface, and drawing it at another size has cairo scale them. A
-// picture too large to hold twice is decoded when drawn instead, straight
-// into the surface when it fits.
+// the surface, and drawing it at another size has cairo scale them from
+// where they are. A picture too large to hold twice is decoded when drawn
+// instead, straight into the surface when it fits.
 class RasterFile final : public ImageSource {
  public:
   using Decoder = bool (*)(const std::string&, const RasterInfo&, RowTarget, std::string*);
@@ -70,14 +70,18 @@ class RasterFile final : public ImageSource {
   double width() const override { return info_.width; }
   double height() const override { return info_.height; }
 
+  // Scaling treats the channels alike, so scaling the rows in the surface's
+  // order and swapping after gives cairo's order exactly.
   Picture Render(int w, int h) const override {
     std::string error;
     Picture decoded = Decoded(&error);
     if (!decoded) return ErrorImage();
-    SwapRedBlue(decoded.get());
     Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    CairoPtr cr(cairo_create(out.get()));
-    PaintScaled(cr.get(), decoded.get(), 0, 0, w, h);
+    {
+      CairoPtr cr(cairo_create(out.get()));
+      PaintScaled(cr.get(), decoded.get(), 0, 0, w, h);
+    }
+    SwapRedBlue(out.get());
     return out;
   }
 
@@ -105,18 +109,19 @@ class RasterFile final : public ImageSource {
   static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 16 MB of rows
 
   struct Rows {
-    std::vector<std::uint32_t> pixels;  // width × height, top line first
-    std::string error;                  // why decoding failed; empty when it did not
+    std::unique_ptr<std::uint8_t[]> pixels;  // width × height words, top line first
+    std::string error;                       // why decoding failed; empty when it did not
   };
+
+  std::ptrdiff_t RowBytes() const { return std::ptrdiff_t{info_.width} * 4; }
 
   Rows DecodeAhead() const {
     Rows rows;
-    rows.pixels.resize(static_cast<std::size_t>(info_.width) * info_.height);
-    if (!decode_(
-            path_, info_,
-            {reinterpret_cast<unsigned char*>(rows.pixels.data()), std::ptrdiff_t{info_.width} * 4},
-            &rows.error)) {
-      rows.pixels.clear();
+    // Every byte is decoded into, so none is cleared first.
+    rows.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(RowBytes()) * info_.height);
+    if (!decode_(path_, info_, {rows.pixels.get(), RowBytes()}, &rows.error)) {
+      rows.pixels.reset();
       if (rows.error.empty()) rows.error = path_ + ": cannot be decoded";
     }
     return rows;
@@ -137,21 +142,30 @@ class RasterFile final : public ImageSource {
       *error = rows->error;
       return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(info_.width) * 4;
     for (int y = 0; y < info_.height; ++y) {
-      std::memcpy(target.first + y * target.stride,
-                  rows->pixels.data() + static_cast<std::size_t>(y) * info_.width, bytes);
+      std::memcpy(target.first + y * target.stride, rows->pixels.get() + y * RowBytes(),
+                  static_cast<std::size_t>(RowBytes()));
     }
     return true;
   }
 
-  // The picture at its own size in the surface's order; null with *error.
+  // The picture at its own size in the surface's order: the rows decoded
+  // ahead, lent without a copy, or else a fresh decode. Null with *error.
   Picture Decoded(std::string* error) const {
-    Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
+    const Rows* rows = Ahead();
+    if (rows && !rows->error.empty()) {
+      *error = rows->error;
+      return nullptr;
+    }
+    Picture image(rows ? cairo_image_surface_create_for_data(rows->pixels.get(), CAIRO_FORMAT_RGB24,
+                                                             info_.width, info_.height,
+                                                             static_cast<int>(RowBytes()))
+                       : cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
       *error = path_ + ": image too large";
       return nullptr;
     }
+    if (rows) return image;
     cairo_surface_flush(image.get());
     if (!CopyOrDecode({cairo_image_surface_get_data(image.get()),
                        cairo_image_surface_get_stride(image.get())},
@@ -172,33 +186,90 @@ class RasterFile final : public ImageSource {
 };
 
 // A picture decoded whole: a PNG with transparency (decoded by cairo,
-// premultiplied, and composited) or pixels handed over in memory.
+// premultiplied, and composited) or pixels handed over in memory. A PNG is
+// decoded on a thread of its own from when it is opened, as an opaque one
+// is. The picture is kept in whichever order it was last used in, and
+// swapped when the other is asked for: a card draws it once, onto the
+// surface.
 class DecodedImage final : public ImageSource {
  public:
-  explicit DecodedImage(Picture image) : image_(std::move(image)) {}
-  double width() const override { return cairo_image_surface_get_width(image_.get()); }
-  double height() const override { return cairo_image_surface_get_height(image_.get()); }
+  explicit DecodedImage(Picture image)
+      : width_(cairo_image_surface_get_width(image.get())),
+        height_(cairo_image_surface_get_height(image.get())),
+        image_(std::move(image)) {}
+  DecodedImage(std::string path, RasterInfo info)
+      : path_(std::move(path)),
+        width_(info.width),
+        height_(info.height),
+        ahead_(std::async(std::launch::async, [this] {
+          return Picture(cairo_image_surface_create_from_png(path_.c_str()));
+        })) {}
+  double width() const override { return width_; }
+  double height() const override { return height_; }
+
   Picture Render(int w, int h) const override {
-    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    CairoPtr cr(cairo_create(out.get()));
-    PaintScaled(cr.get(), image_.get(), 0, 0, w, h);
-    return out;
+    std::string error;
+    cairo_surface_t* image = InOrder(false, &error);
+    return image ? Scaled(image, w, h) : ErrorImage();
+  }
+
+  // The bytes of painting Render's picture, without swapping it: at its own
+  // size the picture is composited straight from where it is; at another
+  // it is scaled first on its own, as cairo rounds the scaled picture
+  // before compositing it.
+  bool DrawOn(const SURFOBJ& s, const RECTL& r, std::string* error) const override {
+    cairo_surface_t* image = InOrder(true, error);
+    if (!image) return false;
+    SurfaceCanvas canvas(s);
+    if (!canvas.ok()) {
+      *error = "not a 32-bit surface";
+      return false;
+    }
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    Picture scaled = w == width_ && h == height_ ? nullptr : Scaled(image, w, h);
+    canvas.PaintOrderedPicture(scaled ? scaled.get() : image, r);
+    return true;
   }
 
  private:
-  Picture image_;
+  // Scaling treats the channels alike, so it keeps either order.
+  static Picture Scaled(cairo_surface_t* image, int w, int h) {
+    Picture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    CairoPtr cr(cairo_create(out.get()));
+    PaintScaled(cr.get(), image, 0, 0, w, h);
+    return out;
+  }
+
+  // The picture in the order asked for; null with *error when the file
+  // could not be decoded.
+  cairo_surface_t* InOrder(bool surface_order, std::string* error) const {
+    if (ahead_.valid()) image_ = ahead_.get();
+    if (const cairo_status_t status = cairo_surface_status(image_.get());
+        status != CAIRO_STATUS_SUCCESS) {
+      *error = path_ + ": " + cairo_status_to_string(status);
+      return nullptr;
+    }
+    if (swapped_ != surface_order) {
+      SwapRedBlue(image_.get());
+      swapped_ = surface_order;
+    }
+    return image_.get();
+  }
+
+  std::string path_;  // empty for pixels handed over
+  int width_, height_;
+  mutable Picture image_;
+  mutable bool swapped_ = false;  // red in the lowest byte, as engine surfaces have it
+  // Last, so that the thread starts once the members it reads are set, and
+  // the object waits for it before they go.
+  mutable std::future<Picture> ahead_;
 };
 
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {
   RasterInfo info;
   if (!ReadPngInfo(path, &info, error)) return nullptr;
   if (info.opaque) return std::make_unique<RasterFile>(path, info, DecodePng);
-  Picture image(cairo_image_surface_create_from_png(path.c_str()));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-    *error = path + ": " + cairo_status_to_string(cairo_surface_status(image.get()));
-    return nullptr;
-  }
-  return std::make_unique<DecodedImage>(std::move(image));
+  return std::make_unique<DecodedImage>(path, info);
 }
 
 std::unique_ptr<ImageSource> OpenJpeg(const std::string& path, std::string* error) {

@@ -53,7 +53,7 @@ std::vector<std::uint8_t> PrinterDefaultSettings(HANDLE printer) {
 }
 
 std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
-                                             const DEVMODEW* settings) {
+                                             const DEVMODEW* settings, DocumentEventsFor events) {
   auto dc = std::make_unique<PrinterDC>(Key{});
   dc->name_ = printer_name;
   if (!OpenPrinterW(printer_name.c_str(), &dc->printer_, nullptr)) {
@@ -70,8 +70,19 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
   if (!defaults.empty()) settings = reinterpret_cast<const DEVMODEW*>(defaults.data());
   dc->device_ = DriverDevice::Enable(dc->driver_, dc->printer_, dc->name_, settings);
   if (!dc->device_) return nullptr;
-  dc->events_ = DocumentEvents::Load(ui_module);
+  if (events == DocumentEventsFor::kUser) dc->events_ = DocumentEvents::Load(ui_module);
   return dc;
+}
+
+std::unique_ptr<PrinterDC> PrinterDC::Create(const std::u16string& printer_name,
+                                             std::span<const std::uint8_t> settings,
+                                             DocumentEventsFor events) {
+  const auto* record = reinterpret_cast<const DEVMODEW*>(settings.data());
+  if (settings.size() < kDevmodeWSizeOffset + 4 || DevmodeSize(record) > settings.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Create(printer_name, record, events);
 }
 
 PrinterDC::~PrinterDC() {

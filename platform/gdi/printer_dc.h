@@ -4,6 +4,7 @@
 // FALSE (or null) with the last error set on failure.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,13 +32,25 @@ struct TextOptions {
 // it has none or the record does not fit the answer it came in.
 std::vector<std::uint8_t> PrinterDefaultSettings(HANDLE printer);
 
+// Whether the printer's user-interface module hears of this device's
+// documents (and so starts the status and maintenance programs).
+enum class DocumentEventsFor : std::uint8_t { kUser, kNobody };
+
 class PrinterDC {
   struct Key {};
 
  public:
-  // settings may be null (the driver's defaults).
+  // settings may be null (the driver's defaults). kNobody is for a printer
+  // made for one command and removed after it, which has no user to watch
+  // it: its user-interface module is not even loaded.
   static std::unique_ptr<PrinterDC> Create(const std::u16string& printer_name,
-                                           const DEVMODEW* settings);
+                                           const DEVMODEW* settings,
+                                           DocumentEventsFor events = DocumentEventsFor::kUser);
+  // The same with a whole wide settings record as bytes; null with
+  // ERROR_INVALID_PARAMETER when the bytes are shorter than the record says.
+  static std::unique_ptr<PrinterDC> Create(const std::u16string& printer_name,
+                                           std::span<const std::uint8_t> settings,
+                                           DocumentEventsFor events = DocumentEventsFor::kUser);
   explicit PrinterDC(Key) {}
   // Abandons an unfinished document, then disables the device.
   ~PrinterDC();

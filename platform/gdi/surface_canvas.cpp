@@ -1,6 +1,8 @@
 #include "platform/gdi/surface_canvas.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace platform::gdi {
@@ -45,10 +47,44 @@ void SurfaceCanvas::FillRect(const RECTL& r, Rgb c) const {
 
 void SurfaceCanvas::PaintPicture(cairo_surface_t* picture, const RECTL& r) const {
   SwapRedBlue(picture);
+  PaintOrderedPicture(picture, r);
+}
+
+void SurfaceCanvas::PaintOrderedPicture(cairo_surface_t* picture, const RECTL& r) const {
   cairo_set_source_surface(cr_.get(), picture, r.left, r.top);
   cairo_rectangle(cr_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_fill(cr_.get());
 }
+
+namespace {
+
+// One pixel's word, or a vector of them.
+template <class Words>
+Words Swapped(Words v) {
+  return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+}
+
+// Red and blue of one line's pixels trade places. Four pixels a step in a
+// plain vector type: the compiler keeps a scalar loop of unknown length
+// scalar at this optimisation level, and a page is 640 000 pixels.
+template <class Words>
+int SwapEach(std::uint8_t* line, int from, int width) {
+  constexpr int kStep = sizeof(Words) / 4;
+  for (; from + kStep <= width; from += kStep) {
+    Words v;
+    std::memcpy(&v, line + 4 * from, sizeof v);
+    v = Swapped(v);
+    std::memcpy(line + 4 * from, &v, sizeof v);
+  }
+  return from;
+}
+
+void SwapLine(std::uint8_t* line, int width) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  SwapEach<std::uint32_t>(line, SwapEach<Four>(line, 0, width), width);
+}
+
+}  // namespace
 
 void SwapRedBlue(cairo_surface_t* image) {
   cairo_surface_flush(image);
@@ -57,13 +93,7 @@ void SwapRedBlue(cairo_surface_t* image) {
   const int h = cairo_image_surface_get_height(image);
   const int stride = cairo_image_surface_get_stride(image);
   if (!data) return;
-  for (int y = 0; y < h; ++y) {
-    auto* px = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = px[x];
-      px[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-    }
-  }
+  for (int y = 0; y < h; ++y) SwapLine(data + static_cast<long>(y) * stride, w);
   cairo_surface_mark_dirty(image);
 }
 

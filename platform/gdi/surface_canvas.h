@@ -28,6 +28,8 @@ class SurfaceCanvas {
   // Paints a picture in cairo's own pixel order (it is swapped in place) with
   // its top-left corner at the rectangle's, clipped to the rectangle.
   void PaintPicture(cairo_surface_t* picture, const RECTL& r) const;
+  // The same for a picture already in the surface's order.
+  void PaintOrderedPicture(cairo_surface_t* picture, const RECTL& r) const;
 
  private:
   CairoSurfacePtr surface_;

@@ -2,13 +2,12 @@
 // drawing characters or glyph indices at a baseline.
 #pragma once
 
-#include <cairo.h>
-
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/gdi/cairo_api.h"
 #include "platform/gdi/text_objects.h"
 
 namespace platform::gdi {

@@ -4,8 +4,6 @@
 // relocate at every start.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/gdi/cairo_api.h"
 #include "platform/gdi/image_source.h"
 #include "platform/gdi/text_layout.h"
 

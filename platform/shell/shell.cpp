@@ -1,8 +1,10 @@
 #include "platform/shell/shell.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,33 +102,101 @@ DWORD ErrorFromErrno(int e) {
   }
 }
 
+// A started program's argument vector and spawn settings, built before any
+// process is made.
+struct SpawnRequest {
+  std::vector<std::string> storage;
+  std::vector<char*> argv;
+  Spawn s;
+
+  SpawnRequest(const std::string& program, const std::vector<std::string>& args,
+               const StartOptions& options) {
+    storage.reserve(args.size() + 1);
+    storage.push_back(program);
+    storage.insert(storage.end(), args.begin(), args.end());
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (options.detached) {
+      posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+      posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (options.detached || !options.stdout_path.empty()) {
+      const char* out = options.stdout_path.empty() ? "/dev/null" : options.stdout_path.c_str();
+      posix_spawn_file_actions_addopen(&s.actions, 1, out, O_WRONLY | O_CREAT | O_APPEND, 0600);
+      posix_spawn_file_actions_adddup2(&s.actions, 1, 2);
+    }
+  }
+
+  int Run(pid_t* pid) {
+    return posix_spawn(pid, argv[0], &s.actions, &s.attr, argv.data(), environ);
+  }
+};
+
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args,
                  const StartOptions& options) {
-  std::vector<std::string> storage;
-  storage.reserve(args.size() + 1);
-  storage.push_back(program);
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  Spawn s;
-  if (options.detached) {
-    posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  if (options.detached || !options.stdout_path.empty()) {
-    const char* out = options.stdout_path.empty() ? "/dev/null" : options.stdout_path.c_str();
-    posix_spawn_file_actions_addopen(&s.actions, 1, out, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&s.actions, 1, 2);
-  }
+  SpawnRequest request(program, args, options);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attr, argv.data(), environ);
-  if (rc != 0) {
+  if (int rc = request.Run(&pid); rc != 0) {
     SetLastError(ErrorFromErrno(rc));
     return -1;
   }
   return pid;
+}
+
+// The go-between of a detached start: it shares our memory and we are
+// suspended until it exits (CLONE_VM | CLONE_VFORK), so it costs no copy of
+// our address space however large it is. It only spawns the program and
+// exits; the program, its parent gone, is adopted by init.
+struct Middle {
+  SpawnRequest* request;
+  pid_t pid = -1;
+  int error = 0;
+};
+
+int RunMiddle(void* arg) {
+  auto* middle = static_cast<Middle*>(arg);
+  middle->error = middle->request->Run(&middle->pid);
+  ::_exit(0);
+}
+
+constexpr std::size_t kMiddleStackBytes = 256 * 1024;
+
+pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& args,
+                    const StartOptions& options) {
+  SpawnRequest request(program, args, options);
+  void* stack = ::mmap(nullptr, kMiddleStackBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+  }
+  // No signal may run one of our handlers in the go-between, on memory it
+  // shares with us; the program gets the mask we had.
+  sigset_t all, old;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  posix_spawnattr_setsigmask(&request.s.attr, &old);
+  const int saved_errno = errno;
+  Middle middle{&request};
+  const pid_t go_between = ::clone(RunMiddle, static_cast<char*>(stack) + kMiddleStackBytes,
+                                   CLONE_VM | CLONE_VFORK | SIGCHLD, &middle);
+  errno = saved_errno;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (go_between > 0) {
+    int status = 0;
+    while (::waitpid(go_between, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::munmap(stack, kMiddleStackBytes);
+  if (go_between <= 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+  }
+  if (middle.error != 0 || middle.pid <= 0) {
+    SetLastError(ErrorFromErrno(middle.error));
+    return -1;
+  }
+  return middle.pid;
 }
 
 }  // namespace
@@ -138,39 +208,9 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     SetLastError(ERROR_FILE_NOT_FOUND);
     return -1;
   }
-  if (!options.detached) return SpawnChild(program, args, options);
-  // A detached program must not become our zombie: an intermediate child
-  // starts it, reports its pid through a pipe and exits at once, so init
-  // adopts it.
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return -1;
-  }
-  pid_t middle = ::fork();
-  if (middle < 0) {
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return -1;
-  }
-  if (middle == 0) {
-    pid_t pid = SpawnChild(program, args, options);
-    ssize_t written = ::write(pipe_fds[1], &pid, sizeof pid);
-    ::_exit(pid > 0 && written == sizeof pid ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  pid_t pid = -1;
-  ssize_t got = ::read(pipe_fds[0], &pid, sizeof pid);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (got != sizeof pid || pid <= 0) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return -1;
-  }
-  return pid;
+  // A detached program must not become our zombie, so a go-between starts it.
+  return options.detached ? SpawnDetached(program, args, options)
+                          : SpawnChild(program, args, options);
 }
 
 DWORD WaitForProgram(pid_t pid, DWORD timeout_ms, int* exit_code) {

@@ -9,6 +9,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
+#include "platform/base/sleep_record.h"
 #include "platform/base/text.h"
 #include "platform/spooler/despool_test_hook.h"
 #include "platform/spooler/job_delivery.h"
@@ -56,11 +57,19 @@ bool StartDocument(const PortSession& port, const std::string& printer, const Sp
   // must reach the monitor, which looks for it in the queue.
   MarkJob(job.id, JOB_STATUS_PRINTING, 0);
   SetLastError(ERROR_SUCCESS);
+  // The monitor's sleeps inside a port call are the waits the printer's
+  // protocol asks for; the record of sleeps tells them from ours.
+  PrinterWaits printer_waits;
   if (port.table().pfnStartDocPort(port.handle(), printer_name.data(), job.id, 1,
                                    reinterpret_cast<BYTE*>(&info)))
     return true;
   MarkJob(job.id, 0, JOB_STATUS_PRINTING);
   return false;
+}
+
+void EndDocument(const PortSession& port) {
+  PrinterWaits printer_waits;
+  port.table().pfnEndDocPort(port.handle());
 }
 
 // A write that took nothing and left a write fault behind: the language
@@ -82,8 +91,11 @@ FeedResult Feed(const PortSession& port, DWORD id, BYTE* data, std::size_t size,
     if (JobDeleted(id)) return FeedResult::kDeleted;
     DWORD written = 0;
     SetLastError(ERROR_SUCCESS);
-    BOOL ok = port.table().pfnWritePort(port.handle(), data + done, static_cast<DWORD>(size - done),
-                                        &written);
+    BOOL ok = [&] {
+      PrinterWaits printer_waits;
+      return port.table().pfnWritePort(port.handle(), data + done, static_cast<DWORD>(size - done),
+                                       &written);
+    }();
     if (LostPort(ok, written)) {
       // A few in a row, so one refused write of a live port is not taken
       // for a lost connection.
@@ -136,6 +148,7 @@ std::optional<std::int64_t> ReadCardCount(const PortSession& port) {
   WString name = ToWide("CardCount");
   char answer[64] = {};
   DWORD returned = 0;
+  PrinterWaits printer_waits;
   if (!port.table().pfnGetPrinterDataFromPort(port.handle(), 0, name.data(), nullptr, 0,
                                               reinterpret_cast<WCHAR*>(answer), sizeof answer - 1,
                                               &returned))
@@ -166,7 +179,7 @@ Settled Settle(const PortSession& port, const std::string& printer, const SpoolJ
   if (!*count) return Settled::kUnknown;  // the printer cannot tell: no need to wait for it
   ForgetStored(printer, "DeviceError");
   if (!StartDocument(port, printer, job)) return Settled::kPortTrouble;
-  port.table().pfnEndDocPort(port.handle());
+  EndDocument(port);
   if (const std::string error = StoredDeviceError(printer); !error.empty()) {
     *printer_error =
         "waiting for the printer to clear its error (device error " + error + ") before sending";
@@ -211,7 +224,7 @@ FeedResult SendCards(const PortSession& port, const std::string& printer, const 
     MarkAccepted(job.id);
     DespoolTestHook("accepted", cards - 1);
   }
-  port.table().pfnEndDocPort(port.handle());
+  EndDocument(port);
   return result;
 }
 

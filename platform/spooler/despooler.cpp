@@ -19,6 +19,7 @@
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/queue_signal.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
@@ -33,6 +34,10 @@ using store::Statement;
 // first to the longest, for as long as the job and the printer exist.
 constexpr DWORD kFirstRetryMs = 1000;
 constexpr DWORD kLongestRetryMs = 30000;
+// How long a despooler waits for the queue's notification before it looks
+// again: a staying one whether to stay, one started with a job whether its
+// writer still writes (it died, or there is no notification).
+constexpr DWORD kLookAgainMs = 1000;
 
 // The lock held for the life of one despooler run.
 class DespoolLock {
@@ -171,26 +176,47 @@ std::vector<std::uint64_t> WholeJob(int file) {
   return {0, static_cast<std::uint64_t>(size > 0 ? size : 0)};
 }
 
-int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
+int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
+                   const std::function<bool()>& stay) {
+  // Delivery records reach the disk as each step commits (job_delivery);
+  // the rest (job states, the values the monitor stores at every status
+  // poll) need not wait for it.
   if (!Db()) return 2;
-  // A delivery record must outlive a power cut, not only a killed process.
-  Db()->Exec("PRAGMA synchronous=FULL");
+  // Watched before the queue is read: a job queued between the read and the
+  // wait still wakes the wait. Only a despooler that stays, or waits for a
+  // job being written, needs a watch.
+  std::optional<QueueWatch> watch;
+  if (stay()) watch.emplace(printer_name);
   for (;;) {
     {
       DespoolLock lock(printer_name);
       if (!lock.held()) return 0;  // another despooler has the queue
-      if (!LoadPrinter(printer_name)) return 1;
-      while (auto job = NextJob(printer_name)) {
-        if (!DeliverJob(printer_name, *job, split)) {
-          log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
-          return 1;
+      for (;;) {
+        if (!LoadPrinter(printer_name)) return 1;
+        while (auto job = NextJob(printer_name)) {
+          if (!DeliverJob(printer_name, *job, split)) {
+            log::Error(printer_name, job->id, "the printer was removed; the job stays queued");
+            return 1;
+          }
         }
+        const bool staying = stay();
+        // Started when a job began: it is sent the moment it is queued.
+        if (!staying && !JobBeingWritten(printer_name)) break;
+        if (!watch) {
+          watch.emplace(printer_name);
+          continue;  // watching now: look once more before the wait
+        }
+        watch->Wait(kLookAgainMs);
       }
     }
     // A job queued while this run was ending found the lock taken; look
     // once more now that it is free.
     if (!NextJob(printer_name)) return 0;
   }
+}
+
+int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split) {
+  return RunSpoolWorker(printer_name, split, [] { return false; });
 }
 
 int RunSpoolWorker(const std::string& printer_name) {

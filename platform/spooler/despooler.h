@@ -34,6 +34,19 @@ std::vector<std::uint64_t> WholeJob(int file);
 int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split);
 int RunSpoolWorker(const std::string& printer_name);
 
+// The same despooler for a program that prints often (the printer
+// application): while stay() says so it keeps the lock between jobs and
+// waits for the queue's notification instead of exiting, so the next job is
+// sent at once and no despooler has to be started for it. Once stay() is
+// false it works off the queue and returns as the other does.
+int RunSpoolWorker(const std::string& printer_name, const CardSplitter& split,
+                   const std::function<bool()>& stay);
+
+// Starts `orvane spool-worker --stay-while OWNER PRINTER` as a detached
+// process: a despooler that stays while process `owner` runs. Nothing
+// happens while a despooler of the printer runs.
+void StartStayingDespooler(const std::string& printer_name, int owner);
+
 // Runs `body` (a despooler) in a child process and starts it again when it
 // dies of a signal, after a pause that grows with each death, so a killed
 // despooler does not leave its queue waiting for the next command. The

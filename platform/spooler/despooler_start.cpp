@@ -10,6 +10,7 @@
 
 #include "platform/base/log.h"
 #include "platform/spooler/admin.h"
+#include "platform/spooler/despooler.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
@@ -18,15 +19,20 @@ extern char** environ;
 
 namespace platform::spooler {
 
-void StartDespooler(const std::string& printer) {
+namespace {
+
+// `orvane spool-worker [ARGS...] PRINTER`, detached.
+void StartWorker(const std::string& printer, std::vector<std::string> args) {
   std::string program = SpoolWorkerProgram();
   if (program.empty() || program == "none") return;
   if (DespoolerRunning(printer)) return;  // it looks at the queue again before it exits
   // Everything the children need is made before fork: after it only
   // async-signal-safe calls are allowed.
-  std::string command = "spool-worker";
-  std::vector<char*> argv = {program.data(), command.data(), const_cast<char*>(printer.c_str()),
-                             nullptr};
+  args.insert(args.begin(), "spool-worker");
+  args.push_back(printer);
+  std::vector<char*> argv = {program.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   pid_t child = ::fork();
   if (child < 0) return;
   if (child == 0) {
@@ -45,6 +51,14 @@ void StartDespooler(const std::string& printer) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
   }
+}
+
+}  // namespace
+
+void StartDespooler(const std::string& printer) { StartWorker(printer, {}); }
+
+void StartStayingDespooler(const std::string& printer, int owner) {
+  StartWorker(printer, {"--stay-while", std::to_string(owner)});
 }
 
 void EnsureDespooler(const std::string& printer) {

@@ -1,6 +1,7 @@
 // The delivery record of a job, one row per job beside the jobs table.
-// Each change is its own committed write: a despooler killed right after
-// it leaves it for the next one.
+// Each step is its own committed write, on the disk before the call
+// returns: a despooler killed, or a machine losing power, right after it
+// leaves it for the next despooler.
 #include "platform/spooler/job_delivery.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ sqlite3* Row(DWORD job) {
 void Update(DWORD job, const char* assignments) {
   sqlite3* db = Row(job);
   if (!db) return;
+  store::SyncedCommits synced(*Db());
   Statement(db, std::string("UPDATE job_delivery SET ") + assignments + " WHERE job=?1")
       .Bind(1, std::int64_t{job})
       .Run();
@@ -77,6 +79,7 @@ Delivery LoadDelivery(DWORD job) {
 void BeginTry(DWORD job, int first_card, std::optional<std::int64_t> count_base) {
   sqlite3* db = Table();
   if (!db) return;
+  store::SyncedCommits synced(*Db());
   Statement s(db,
               "INSERT INTO job_delivery(job, first_card, count_base, sending_card, accepted) "
               "VALUES(?1, ?2, ?3, -1, 0) ON CONFLICT(job) DO UPDATE SET first_card=?2, "
@@ -93,6 +96,7 @@ void BeginTry(DWORD job, int first_card, std::optional<std::int64_t> count_base)
 void MarkSending(DWORD job, int card) {
   sqlite3* db = Table();
   if (!db) return;
+  store::SyncedCommits synced(*Db());
   Statement(db, "UPDATE job_delivery SET sending_card=?2 WHERE job=?1")
       .Bind(1, std::int64_t{job})
       .Bind(2, std::int64_t{card})

@@ -87,7 +87,11 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
     platform::spooler::RemoveJob(doc.job_id);
     return Fail(code), 0;
   }
+  const bool to_file = doc.to_file;
   handle->doc = std::move(doc);
+  // The despooler starts while the job is still being written, so its own
+  // start is over by the time the job is queued (it waits for the job).
+  if (!to_file) platform::spooler::StartDespooler(handle->name);
   return handle->doc->job_id;
 }
 
@@ -129,10 +133,6 @@ SYSTEMTIME ToSystemTime(std::int64_t ms) {
   return t;
 }
 
-bool ProcessGone(std::int64_t pid) {
-  return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-}
-
 // Jobs still being spooled by a process that is gone can never end: they
 // are removed, as the host removes the jobs of a program that died.
 void PruneAbandonedJobs(const std::string& printer) {
@@ -140,13 +140,29 @@ void PruneAbandonedJobs(const std::string& printer) {
   Statement s(Db()->handle(), "SELECT id, owner_pid FROM jobs WHERE printer=?1 AND queued=0");
   s.Bind(1, printer);
   while (s.Step())
-    if (ProcessGone(s.Int(1))) abandoned.push_back(static_cast<DWORD>(s.Int(0)));
+    if (platform::spooler::ProcessGone(s.Int(1))) abandoned.push_back(static_cast<DWORD>(s.Int(0)));
   for (DWORD id : abandoned) platform::spooler::RemoveJob(id);
 }
 
 }  // namespace
 
 namespace platform::spooler {
+
+bool ProcessGone(std::int64_t pid) {
+  return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
+bool JobBeingWritten(const std::string& printer) {
+  auto* db = Db();
+  if (!db) return false;
+  Statement s(db->handle(), "SELECT owner_pid FROM jobs WHERE printer=?1 AND queued=0");
+  s.Bind(1, printer);
+  while (s.Step()) {
+    const std::int64_t owner = s.Int(0);
+    if (owner != ::getpid() && !ProcessGone(owner)) return true;
+  }
+  return false;
+}
 
 BOOL EndDoc(PrinterHandle& handle) {
   OpenDoc doc = *handle.doc;
@@ -156,6 +172,8 @@ BOOL EndDoc(PrinterHandle& handle) {
     RemoveJob(doc.job_id);
     return TRUE;
   }
+  // Queued is on the disk before the caller hears it, as the spool file is.
+  platform::store::SyncedCommits synced(*Db());
   Statement s(Db()->handle(),
               "UPDATE jobs SET status = status & ~?2, queued=1, pages=?3, size=?4 WHERE id=?1");
   s.Bind(1, std::int64_t{doc.job_id}).Bind(2, std::int64_t{JOB_STATUS_SPOOLING});
@@ -307,7 +325,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
       // writer ends the document.
       bool printing =
           (status & JOB_STATUS_PRINTING) && platform::spooler::DespoolerRunning(handle->name);
-      bool spooling = !queued && !ProcessGone(owner);
+      bool spooling = !queued && !platform::spooler::ProcessGone(owner);
       if (!printing && !spooling) {
         platform::spooler::RemoveJob(job_id);
         return TRUE;

@@ -76,6 +76,12 @@ DWORD AskMonitor(const std::string& printer, const std::string& name, DWORD* typ
                  DWORD size, DWORD* needed);
 // Starts the despooler for the printer as a detached process.
 void StartDespooler(const std::string& printer);
+// Whether another process that still runs is writing a job for the
+// printer: one its despooler waits for. The calling process's own jobs do
+// not count, as it cannot end them while it waits.
+bool JobBeingWritten(const std::string& printer);
+// Whether the process that owns a job is gone.
+bool ProcessGone(std::int64_t pid);
 // Starts it when jobs wait and none runs: a despooler that died leaves its
 // jobs queued, and whoever looks at the queue next sets them going again.
 void EnsureDespooler(const std::string& printer);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -194,6 +196,26 @@ static int SwitchToWal(sqlite3* db, std::string* mode) {
   return rc;
 }
 
+namespace {
+
+std::mutex g_discardable_mu;
+std::set<std::string>& DiscardableDirectories() {
+  static std::set<std::string> dirs;
+  return dirs;
+}
+
+bool IsDiscardable(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_discardable_mu);
+  return DiscardableDirectories().contains(dir);
+}
+
+}  // namespace
+
+void MarkDiscardable(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_discardable_mu);
+  DiscardableDirectories().insert(dir);
+}
+
 bool Connection::Open() {
   if (!MakeDirectories(dir_)) return Fail("cannot create the state directory " + dir_);
   // Printer data may hold what users type (a printer password): the
@@ -211,6 +233,8 @@ bool Connection::Open() {
   if (rc != SQLITE_OK) return Unusable(db_ ? sqlite3_extended_errcode(db_) : rc);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  const bool discardable = IsDiscardable(dir_);
+  if (discardable) Exec("PRAGMA synchronous=OFF");
   // The journal mode is the first read of the file: a damaged or foreign
   // file fails here and is left exactly as it is.
   std::string mode;
@@ -221,7 +245,7 @@ bool Connection::Open() {
   if (rc == SQLITE_ROW && mode != "wal")
     return Unusable(SQLITE_READONLY, "it stays in " + mode + " journal mode");
   if (rc != SQLITE_ROW) return Unusable(sqlite3_extended_errcode(db_));
-  Exec("PRAGMA synchronous=NORMAL");
+  if (!discardable) Exec("PRAGMA synchronous=NORMAL");
   return EnsureSchema();
 }
 
@@ -272,6 +296,13 @@ bool Connection::Exec(std::string_view sql) {
 
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::Changes() const { return sqlite3_changes(db_); }
+
+// ---- SyncedCommits ------------------------------------------------------------------
+
+SyncedCommits::SyncedCommits(Connection& db) : db_(db) { db_.Exec("PRAGMA synchronous=FULL"); }
+
+// Back to the mode every connection opens with.
+SyncedCommits::~SyncedCommits() { db_.Exec("PRAGMA synchronous=NORMAL"); }
 
 // ---- WriteTransaction ------------------------------------------------------------
 

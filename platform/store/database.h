@@ -51,6 +51,11 @@ class Statement {
   bool failed_ = false;
 };
 
+// Marks a state directory as one that goes with the process that made it
+// (a printer made for one command): its database skips waiting for the disk,
+// since nothing in it has to outlive the process.
+void MarkDiscardable(const std::string& dir);
+
 // A connection to the state directory's database.
 class Connection {
  public:
@@ -109,6 +114,22 @@ DWORD WriteFailure();
 
 // Where spooled job data lives: <state>/spool, created on demand.
 std::string SpoolDirectory();
+
+// While one lives, each commit of the connection is on the disk when it
+// returns (synchronous=FULL): for a record that must outlive a power cut.
+// Outside it a commit reaches the disk with the next synced one or the next
+// checkpoint; a power cut can lose the last such commits, never a synced one
+// or anything before it.
+class SyncedCommits {
+ public:
+  explicit SyncedCommits(Connection& db);
+  ~SyncedCommits();
+  SyncedCommits(const SyncedCommits&) = delete;
+  SyncedCommits& operator=(const SyncedCommits&) = delete;
+
+ private:
+  Connection& db_;
+};
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
 class WriteTransaction {

@@ -11,8 +11,6 @@
 #include "testing/needs_tool.h"
 
 namespace printerapp {
-namespace {}  // namespace
-
 int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -27,8 +25,6 @@ int FreeLoopbackPort() {
   return port;
 }
 
-namespace {
-
 bool Answers(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -39,8 +35,6 @@ bool Answers(int port) {
   ::close(fd);
   return ok;
 }
-
-}  // namespace
 
 void PrinterAppTest::SetUp() {
   ORVANE_NEEDS_TOOL(IPPTOOL, "cups-ipp-utils");

@@ -19,6 +19,8 @@ namespace printerapp {
 
 // A loopback port nobody listens on right now.
 int FreeLoopbackPort();
+// Whether something listens on the loopback port.
+bool Answers(int port);
 
 class PrinterAppTest : public ::testing::Test {
  protected:

@@ -8,8 +8,10 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/spooler/printer_store.h"
 #include "printerapp/tests/app_fixture.h"
 
 namespace printerapp {
@@ -62,6 +64,20 @@ TEST_F(PrinterAppTest, DescribesTheCardPrinterAsIppEverywhereClientsExpect) {
   EXPECT_TRUE(Ipptool("printer-attributes.test"));
 }
 
+// The ribbon default is the printer's stored ribbon whenever a client asks,
+// not the one stored when the application first saw the printer.
+TEST_F(PrinterAppTest, TheRibbonDefaultFollowsThePrintersStoredRibbon) {
+  EXPECT_TRUE(Ipptool("ribbon-default.test", {{"ribbon", "KO"}}));
+  for (const auto& [type, ribbon] : {std::pair{"2", "colored"}, std::pair{"0", "K"}}) {
+    e2e::ChildProcess set(
+        testing_support::BuildDir() + "/bin/orvane",
+        {"printer", "set", "--printer", "Orvane", "--set", std::string("ribbonType=") + type},
+        Path("ribbon-set.log"));
+    ASSERT_EQ(set.Wait(30000), 0) << set.Log();
+    EXPECT_TRUE(Ipptool("ribbon-default.test", {{"ribbon", ribbon}})) << ribbon;
+  }
+}
+
 TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
   // The PDF's second page is the back; the PNG's back is blank, and only
   // the KO ribbon's overlay panel puts something on it.
@@ -88,6 +104,27 @@ TEST_F(PrinterAppTest, PrintsTwoSidedCardsWithTheirTrackFromPdfAndPng) {
     EXPECT_TRUE(HasTrack(card, 2, "1234567890")) << c.type << ": " << card.dump();
     EXPECT_EQ(card["ribbon"].value("code", 0), c.ribbon_code) << c.type << ": the job's ribbon";
   }
+}
+
+// The printer's despooler waits between jobs while the application runs, so
+// no despooler is started for a job, and it ends with the application.
+TEST_F(PrinterAppTest, ThePrintersDespoolerWaitsBetweenJobsAndEndsWithTheApplication) {
+  using platform::spooler::DespoolerRunning;
+  ASSERT_TRUE(e2e::WaitUntil([] { return DespoolerRunning("Orvane"); }, 20000));
+  for (int card = 1; card <= 2; ++card) {
+    ASSERT_TRUE(Ipptool("print-card.test",
+                        {{"filetype", "image/png"},
+                         {"sides", "one-sided"},
+                         {"track", "1"},
+                         {"ribbon", "K"},
+                         {"state", "9"},
+                         {"message", "The card is printed."}},
+                        kImages + "/red_blue.png"));
+    EXPECT_EQ(sim_->CardFiles(), card);
+    EXPECT_TRUE(DespoolerRunning("Orvane")) << "it did not wait for the next job";
+  }
+  app_.Kill();
+  EXPECT_TRUE(e2e::WaitUntil([] { return !DespoolerRunning("Orvane"); }, 20000));
 }
 
 // Two pages of PWG or Apple raster at 300 dpi in 8-bit grey, the size of the card's

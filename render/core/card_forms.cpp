@@ -20,14 +20,15 @@ constexpr std::uint32_t kMaxListBytes = 1 << 20;
 bool ReadPair(FormSource& source, const std::u16string& size_name, const std::u16string& data_name,
               std::vector<std::uint8_t>& data) {
   std::uint8_t size_bytes[4] = {};
-  DWORD needed = 0;
-  if (DWORD err = source.GetPrinterData(size_name, size_bytes, &needed); err != ERROR_SUCCESS) {
+  std::uint32_t needed = 0;
+  if (std::uint32_t err = source.GetPrinterData(size_name, size_bytes, &needed);
+      err != ERROR_SUCCESS) {
     return platform::Fail(err);
   }
   std::uint32_t size = platform::LoadLE32(size_bytes);
   if (size > kMaxListBytes) return platform::Fail(ERROR_INVALID_DATA);
   data.assign(size, 0);
-  if (DWORD err = source.GetPrinterData(data_name, data, &needed); err != ERROR_SUCCESS) {
+  if (std::uint32_t err = source.GetPrinterData(data_name, data, &needed); err != ERROR_SUCCESS) {
     return platform::Fail(err);
   }
   if (needed < size) data.resize(needed);
@@ -138,11 +139,12 @@ MemoryFormSource::MemoryFormSource() {
   for (auto& v : ShippedCardListValues()) values[v.name] = v.bytes;
 }
 
-DWORD MemoryFormSource::GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
-                                       DWORD* needed) {
+std::uint32_t MemoryFormSource::GetPrinterData(const std::u16string& name,
+                                               std::span<std::uint8_t> buffer,
+                                               std::uint32_t* needed) {
   auto it = values.find(name);
   if (it == values.end()) return ERROR_FILE_NOT_FOUND;
-  *needed = static_cast<DWORD>(it->second.size());
+  *needed = static_cast<std::uint32_t>(it->second.size());
   if (buffer.size() < it->second.size()) return ERROR_MORE_DATA;
   std::copy(it->second.begin(), it->second.end(), buffer.begin());
   return ERROR_SUCCESS;

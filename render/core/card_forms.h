@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/devmode/settings_record.h"
-#include "platform/base/types.h"
 
 namespace render {
 
@@ -30,8 +29,8 @@ struct CardForm {
 class FormSource {
  public:
   // Printer-data read: ERROR_SUCCESS, or the error. `needed` gets the size.
-  virtual DWORD GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
-                               DWORD* needed) = 0;
+  virtual std::uint32_t GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
+                                       std::uint32_t* needed) = 0;
   // The spooler's forms (level 1). False with the last error set.
   virtual bool EnumForms(std::vector<CardForm>& out) = 0;
 
@@ -65,8 +64,8 @@ std::vector<PrinterDataValue> ShippedCardListValues();
 class MemoryFormSource : public FormSource {
  public:
   MemoryFormSource();
-  DWORD GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
-                       DWORD* needed) override;
+  std::uint32_t GetPrinterData(const std::u16string& name, std::span<std::uint8_t> buffer,
+                               std::uint32_t* needed) override;
   bool EnumForms(std::vector<CardForm>& out) override;
 
   std::map<std::u16string, std::vector<std::uint8_t>> values;

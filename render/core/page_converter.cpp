@@ -104,25 +104,30 @@ bool ConvertPage(const SurfaceView& surface, PageWork& w) {
     MaskPrintLine(pixels, mode, rects, g.formAreaDots[0], i + g.formAreaDots[1]);
     return pixels;
   };
-  // A single panel takes its lines in pairs, so error diffusion can run two
-  // lines' error chains together. Panels share the error rows line by line,
+  // A single panel takes its lines in groups, so error diffusion can decide
+  // several lines' dots together. Panels share the error rows line by line,
   // so with more than one the lines go one at a time; so do lines that
-  // overlap in the surface, as masking the second would change the first.
+  // overlap in the surface, as masking one would change another.
   const bool apart = !order.contiguous() ||
                      std::abs(order.lineStep) >= 4 * static_cast<std::ptrdiff_t>(order.length);
-  const bool pairs = panels == 1 && apart;
-  alignas(std::uint32_t) std::uint8_t secondGather[kLineGatherSize];
-  std::array<std::uint8_t, kRecordSize> held;
+  const int group = panels == 1 && apart ? kLinesAtOnce : 1;
+  std::array<std::array<std::uint32_t, kMaxLinePixels>, kLinesAtOnce - 1> gathers;
+  std::array<std::span<const std::uint32_t>, kLinesAtOnce> lines;
+  std::array<std::array<std::uint8_t, kRecordSize>, kLinesAtOnce> held;
   for (std::int32_t i = 0; i < order.lines;) {
-    if (pairs && i + 1 < order.lines) {
-      const std::span<std::uint32_t> one = fetch(i, w.gather.data()),
-                                     two = fetch(i + 1, secondGather);
-      renderers[0].RenderPair(one, two, i, w.mergers[0].Current(), held);
-      if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
-      w.lineIndex = i + 1;
-      std::memcpy(w.mergers[0].Current().data(), held.data(), held.size());
-      if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
-      w.lineIndex = i += 2;
+    if (group > 1 && i + 1 < order.lines) {
+      const int count = std::min<std::int32_t>(group, order.lines - i);
+      for (int k = 0; k < count; ++k) {
+        auto* buffer =
+            k == 0 ? w.gather.data() : reinterpret_cast<std::uint8_t*>(gathers[k - 1].data());
+        lines[k] = fetch(i + k, buffer);
+      }
+      renderers[0].RenderLines(std::span(lines).first(count), i, std::span(held).first(count));
+      for (int k = 0; k < count; ++k) {
+        std::memcpy(w.mergers[0].Current().data(), held[k].data(), kRecordSize);
+        if (!w.mergers[0].Push(w.streams[0])) return platform::Fail(ERROR_OUTOFMEMORY);
+        w.lineIndex = ++i;
+      }
       continue;
     }
     const std::span<std::uint32_t> pixels = fetch(i, w.gather.data());

@@ -10,15 +10,15 @@
 #define ORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/raster/kernels.h"
 #include "render/raster/record.h"
 #include "render/raster/tables.h"
 
 namespace render::kernels {
+
+// ink[i] = Ink(pixels[i]) for i in 0..n-1, 16 pixels a step where the
+// processor has AVX2 (ink_line.cpp).
+void InkLine(const std::uint32_t* pixels, int n, std::uint8_t* ink);
 
 // ink[i] for i in 0..n-1; 0 (white) from n to n + 63 and at -32..-1, so a
 // kernel may read whole vectors around the line.
@@ -28,27 +28,7 @@ struct Inks {
   std::uint8_t* const ink = storage + kPad;
 
   explicit Inks(const Line& line) {
-    const std::uint32_t* pixels = line.pixels;
-    int i = 0;
-#if defined(__SSE2__)
-    // Ink() eight pixels a step: red and blue weighted by one multiply-add
-    // of the even bytes, green by one of the odd bytes.
-    const __m128i bytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i redBlue = _mm_set1_epi32(28 << 16 | 77), green = _mm_set1_epi32(151);
-    const auto luminance = [&](const std::uint32_t* p) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i even = _mm_and_si128(four, bytes);
-      const __m128i odd = _mm_and_si128(_mm_srli_epi32(four, 8), bytes);
-      return _mm_srli_epi32(
-          _mm_add_epi32(_mm_madd_epi16(even, redBlue), _mm_madd_epi16(odd, green)), 8);
-    };
-    for (; i + 8 <= line.n; i += 8) {
-      const __m128i lum = _mm_packs_epi32(luminance(pixels + i), luminance(pixels + i + 4));
-      const __m128i inks = _mm_sub_epi16(_mm_set1_epi16(255), lum);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(ink + i), _mm_packus_epi16(inks, inks));
-    }
-#endif
-    for (; i < line.n; ++i) ink[i] = static_cast<std::uint8_t>(Ink(pixels[i]));
+    InkLine(line.pixels, line.n, ink);
     std::memset(storage, 0, kPad);
     std::memset(ink + line.n, 0, 64);
   }

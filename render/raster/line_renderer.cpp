@@ -86,36 +86,37 @@ void LineRenderer::Render(std::span<const std::uint32_t> pixels, int lineIndex, 
     kernels::DyeSubLine(line, page_.ditherTables.data(), standardDyeSub_,
                         page_.historyScratch.data());
   } else if (page_.errorDiffusion) {
-    kernels::DiffusionLine(line, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
-                           DiffusionBlended(page_.ribbonType));
+    kernels::DiffusionLines(&line, 1, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
+                            DiffusionBlended(page_.ribbonType));
   } else {
     kernels::MatrixLine(line, matrix_, levels_, MatrixBlended(page_.ribbonType));
   }
   Fill(levels, n, record);
 }
 
-void LineRenderer::RenderPair(std::span<const std::uint32_t> first,
-                              std::span<const std::uint32_t> second, int lineIndex,
-                              Record firstRecord, Record secondRecord) {
+void LineRenderer::RenderLines(std::span<const std::span<const std::uint32_t>> lines, int lineIndex,
+                               std::span<std::array<std::uint8_t, kRecordSize>> records) {
+  const auto count = static_cast<int>(std::min(lines.size(), records.size()));
   const bool together = ready_ && page_.ribbonType != 5 && page_.errorDiffusion && lineIndex >= 0 &&
-                        lineIndex < INT32_MAX && first.size() == second.size();
+                        count <= kLinesAtOnce && lineIndex <= INT32_MAX - count &&
+                        std::all_of(lines.begin(), lines.begin() + count, [&](const auto& line) {
+                          return line.size() == lines[0].size();
+                        });
   if (!together) {
-    Render(first, lineIndex, firstRecord);
-    Render(second, lineIndex + 1, secondRecord);
+    for (int k = 0; k < count; ++k) Render(lines[k], lineIndex + k, records[k]);
     return;
   }
-  const int n = Open(first, lineIndex, firstRecord);
-  Open(second, lineIndex + 1, secondRecord);
+  std::uint8_t levels[kLinesAtOnce][kMaxLinePixels];
+  kernels::Line many[kLinesAtOnce];
+  int n = 0;
+  for (int k = 0; k < count; ++k) {
+    n = Open(lines[k], lineIndex + k, records[k]);
+    many[k] = {lines[k].data(), n, page_.leftDot, lineIndex + k, page_.history.data(), levels[k]};
+  }
   if (n == 0) return;
-  std::uint8_t levels[2][kMaxLinePixels];
-  const kernels::Line one{first.data(),         n,        page_.leftDot, lineIndex,
-                          page_.history.data(), levels[0]};
-  const kernels::Line two{second.data(),        n,        page_.leftDot, lineIndex + 1,
-                          page_.history.data(), levels[1]};
-  kernels::DiffusionPair(one, two, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
-                         DiffusionBlended(page_.ribbonType));
-  Fill(levels[0], n, firstRecord);
-  Fill(levels[1], n, secondRecord);
+  kernels::DiffusionLines(many, count, page_.errorRowA.data(), page_.errorRowB.data(), levels_,
+                          DiffusionBlended(page_.ribbonType));
+  for (int k = 0; k < count; ++k) Fill(levels[k], n, records[k]);
 }
 
 void LineRenderer::Fill(const std::uint8_t* levels, int n, Record record) const {

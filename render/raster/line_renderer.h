@@ -5,6 +5,7 @@
 // allocated.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,7 @@ namespace render {
 
 inline constexpr std::size_t kHistoryRowSize = 686;  // byte i + 1 = history of pixel i
 inline constexpr std::size_t kErrorRowSize = 1352;   // 676 signed 16-bit, pixel i at i + 2
+inline constexpr int kLinesAtOnce = 16;              // most lines RenderLines takes
 
 // Head position of a line's first pixel, limited to 0..672.
 int LeftDot(int formAreaLeftDots, int cardWidthDots, int horizontalOffset);
@@ -45,12 +47,13 @@ class LineRenderer {
   // Updates the history (and error) rows for the next line.
   void Render(std::span<const std::uint32_t> pixels, int lineIndex, Record record);
 
-  // Renders lines lineIndex and lineIndex + 1 into their records, byte for
-  // byte as two Render calls leave records and rows. Error diffusion
-  // interleaves the two lines' error chains; the other methods render them
-  // one after the other.
-  void RenderPair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second,
-                  int lineIndex, Record firstRecord, Record secondRecord);
+  // Renders lines[k] as line lineIndex + k into records[k] (as many records
+  // as lines, at most kLinesAtOnce), byte for byte as Render calls one after
+  // the other leave records and rows. Error diffusion decides the dots of
+  // lines of the same length together; the other methods render them one by
+  // one.
+  void RenderLines(std::span<const std::span<const std::uint32_t>> lines, int lineIndex,
+                   std::span<std::array<std::uint8_t, kRecordSize>> records);
 
   bool resin() const { return page_.ribbonType != 5; }
 

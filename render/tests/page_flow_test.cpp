@@ -108,9 +108,9 @@ TEST(PageConversion, PixelsBeyondThe672ndAreNotPrinted) {
   EXPECT_EQ(edge[2 + 671 - 384] >> 4, 15);  // head dot 671 with leftDot 0
 }
 
-// The converter hands a single panel its lines in pairs; the stream must be
-// the one rendering them one by one in the page's line order gives.
-TEST(PageConversion, LinesInPairsGiveTheLineByLineStream) {
+// The converter hands a single panel its lines in groups; the stream must
+// be the one rendering them one by one in the page's line order gives.
+TEST(PageConversion, LinesInGroupsGiveTheLineByLineStream) {
   for (auto settings : {std::initializer_list<const char*>{"resinDither=1"},
                         {"resinDither=1", "jobOptions=0x20000510"},
                         {"resinDither=1", "dmOrientation=2"}}) {
@@ -118,7 +118,7 @@ TEST(PageConversion, LinesInPairsGiveTheLineByLineStream) {
     testing::FakeFormSource forms;
     Geometry g;
     ASSERT_TRUE(ComputeGeometry(forms, s, g));
-    const int width = 150, height = 41;  // odd line counts either way
+    const int width = 150, height = 41;  // no multiple of a group either way
     std::vector<std::uint32_t> pixels(width * height);
     for (int k = 0; k < width * height; ++k) pixels[k] = (k * 2654435761u) >> 8;
     const SurfaceView view{reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width,

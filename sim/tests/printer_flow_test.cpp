@@ -2,6 +2,7 @@
 // bad data, cancel, cleaning and dropped connections.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/base/clock.h"
@@ -184,6 +185,27 @@ TEST_F(FlowTest, ACardCutOffByADroppedConnectionIsDroppedAndTheResentOnePrintsOn
   EXPECT_EQ(Status(p), "0 0 0 1");
   EXPECT_TRUE(std::filesystem::exists(home_.path() + "/card-0001.json"));
   EXPECT_FALSE(std::filesystem::exists(home_.path() + "/card-0002.json"));
+}
+
+// A benchmark times a card to its last byte: the moment is taken when the
+// card is complete, on the system's monotonic clock, not when it prints.
+TEST_F(FlowTest, TheLastByteOfACardIsTimedWhenItArrives) {
+  Printer p = Make({}, 5000);  // printing takes a while on the manual clock
+  const Bytes card = Card();
+  auto now_us = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  Feed(p, Bytes(card.begin(), card.end() - 1));
+  EXPECT_EQ(p.Describe()["last_card_received_us"], 0);  // not complete yet
+  const std::int64_t before = now_us();
+  Feed(p, Bytes(card.end() - 1, card.end()));
+  const std::int64_t after = now_us();
+  const std::int64_t at = p.Describe()["last_card_received_us"];
+  EXPECT_GE(at, before);
+  EXPECT_LE(at, after);
+  EXPECT_EQ(Status(p), "0 0 1 0");  // still printing
 }
 
 TEST_F(FlowTest, DeviceIdCarriesTheSerial) {

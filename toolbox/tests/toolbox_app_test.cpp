@@ -13,6 +13,7 @@
 #include "platform/base/log.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/system_parameters.h"
+#include "testing/program_run.h"
 #include "toolbox/resources.h"
 #include "toolbox/tests/toolbox_fixture.h"
 
@@ -128,6 +129,33 @@ TEST_F(ToolboxApp, OneToolboxPerCommandLineAcrossProcesses) {
   platform::ScopedClock real_clock(real);
   int code = 0;
   platform::shell::WaitForProgram(first, 5000, &code);
+}
+
+// The program runs the checks of the two functions every document starts
+// before it loads its dialogs, as the dialogs would run them, and ends
+// without loading them when nothing is due.
+TEST_F(ToolboxApp, TheProgramChecksWhatIsDueBeforeLoadingItsDialogs) {
+  using testing_support::RunBuiltProgram;
+  SetValue("CardCount", "300");
+  SetValue("RibbonInfo", "PercentRemaining=50;OEMPartNumber=R1;");
+  const auto clean = RunBuiltProgram("OvqTbo", {"-pDesk", "-fCleanPrompt"}, true, home.path());
+  EXPECT_EQ(clean.code, 0);
+  EXPECT_FALSE(clean.Loaded("_dialogs.so"));
+  EXPECT_EQ(Entry("CleanCount"), "300");        // the base the prompt takes
+  EXPECT_EQ(Entry("RemindCount"), "(absent)");  // asked only once cleaning is due
+  const auto low = RunBuiltProgram("OvqTbo", {"-pDesk", "-fLowRibbon"}, true, home.path());
+  EXPECT_EQ(low.code, 0);
+  EXPECT_FALSE(low.Loaded("_dialogs.so"));
+  EXPECT_EQ(Entry("LowRibbon"), "(absent)");
+
+  // Due now, but that toolbox runs already: this one ends without a look.
+  SetValue("RibbonInfo", "PercentRemaining=10;OEMPartNumber=R1;");
+  CSingleInstanceApp holder;
+  ASSERT_TRUE(holder.CreateInstanceMutex(CToolboxApp::MutexName({"-pDesk", "-fLowRibbon"})));
+  const auto held = RunBuiltProgram("OvqTbo", {"-pDesk", "-fLowRibbon"}, true, home.path());
+  EXPECT_EQ(held.code, 0);
+  EXPECT_FALSE(held.Loaded("_dialogs.so"));
+  EXPECT_EQ(Entry("LowRibbon"), "(absent)");
 }
 
 TEST_F(ToolboxApp, DifferentFunctionsForOnePrinterBothRun) {

@@ -114,6 +114,7 @@ TEST(NamedMutex, ExistsAcrossProcessesUntilTheHolderDies) {
   char ok = 0;
   ASSERT_EQ(read(ready[0], &ok, 1), 1);
   EXPECT_EQ(ok, 'y');
+  EXPECT_TRUE(platform::NamedMutexExists(name));
 
   HANDLE second = CreateMutexA(nullptr, FALSE, name);
   ASSERT_NE(second, nullptr);
@@ -122,10 +123,14 @@ TEST(NamedMutex, ExistsAcrossProcessesUntilTheHolderDies) {
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  // Asking leaves the name free for whoever comes next.
+  EXPECT_FALSE(platform::NamedMutexExists(name));
   HANDLE third = CreateMutexA(nullptr, FALSE, name);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(platform::NamedMutexExists(name));
   CloseHandle(third);
+  EXPECT_FALSE(platform::NamedMutexExists(name));
   close(ready[0]);
   close(ready[1]);
 }

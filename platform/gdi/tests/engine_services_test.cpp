@@ -179,6 +179,33 @@ TEST(EngLoadModule, MapsAnExistingFileAndReportsAMissingOne) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Every pixel of every line, whatever the width, and nothing past a line's
+// end (the stride holds more).
+TEST(SurfaceCanvas, SwapRedBlueTradesTheBytesOfEveryPixel) {
+  for (int width = 1; width <= 11; ++width) {
+    platform::gdi::CairoSurfacePtr image(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 3, 2));
+    const int stride = cairo_image_surface_get_stride(image.get());
+    std::uint8_t* data = cairo_image_surface_get_data(image.get());
+    for (int i = 0; i < 2 * stride; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::vector<std::uint8_t> before(data, data + 2 * stride);
+    platform::gdi::CairoSurfacePtr lines(
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, 2, stride));
+    platform::gdi::SwapRedBlue(lines.get());
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < width + 3; ++x) {
+        const std::uint8_t* was = before.data() + y * stride + 4 * x;
+        const std::uint8_t* now = data + y * stride + 4 * x;
+        const bool swapped = x < width;
+        EXPECT_EQ(now[0], swapped ? was[2] : was[0]) << width << " wide, pixel " << x;
+        EXPECT_EQ(now[1], was[1]) << width << " wide, pixel " << x;
+        EXPECT_EQ(now[2], swapped ? was[0] : was[2]) << width << " wide, pixel " << x;
+        EXPECT_EQ(now[3], was[3]) << width << " wide, pixel " << x;
+      }
+    }
+  }
+}
+
 TEST(SurfaceCanvas, DrawsTheTopLeftIntoTheFirstScanLineRedLowest) {
   for (FLONG flags : {FLONG{0}, BMF_TOPDOWN}) {
     Bitmap bm(6, 4, flags);

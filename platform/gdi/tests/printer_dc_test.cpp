@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
+#include "platform/gdi/image_source.h"
 #include "platform/gdi/tests/test_bitmap.h"
 #include "platform/gdi/text_layout.h"
 #include "platform/spooler/admin.h"
@@ -207,6 +209,47 @@ TEST_F(PrinterDCTest, TheDriverSeesTheTopLeftRedInTheFirstLineRedLowest) {
   ASSERT_TRUE(dc->EndDoc());
 }
 
+// A picture drawn smaller than the page, at its own size or scaled, reaches
+// the driver in its rectangle with the page white all round it.
+TEST_F(PrinterDCTest, APictureSmallerThanThePageLeavesTheRestWhite) {
+  const struct {
+    const char* file;
+    RECTL rect;
+  } cases[] = {
+      {"red_blue.png", {24, 16, 40, 24}},        // its own size
+      {"red_blue.jpg", {10, 5, 50, 35}},         // scaled up
+      {"red_blue_odd.png", {3, 2, 16, 9}},       // its own odd size
+      {"red_blue_clear.png", {20, 11, 54, 29}},  // transparent, scaled
+      {"red_blue_then_green.pdf", {12, 8, 44, 24}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto image =
+        platform::gdi::ImageSource::Open(std::string(GDI_TESTDATA) + "/" + c.file, 0, &error);
+    ASSERT_TRUE(image) << error;
+    auto dc = OpenPage(u"Small");
+    ASSERT_TRUE(dc);
+    ASSERT_TRUE(dc->DrawImage(*image, c.rect)) << c.file;
+    ASSERT_TRUE(dc->EndPage());
+    LONG w = 0;
+    const auto page = Page(&w);
+    ASSERT_EQ(page.size(), 64u * 40 * 4);
+    for (LONG y = 0; y < 40; ++y) {
+      for (LONG x = 0; x < 64; ++x) {
+        if (x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom) continue;
+        const std::uint8_t* px = &page[4 * (y * 64 + x)];
+        ASSERT_TRUE(px[0] == 255 && px[1] == 255 && px[2] == 255)
+            << c.file << ": pixel " << x << "," << y << " is not white";
+      }
+    }
+    // Well inside the left of the picture it is red, red in the lowest byte.
+    const std::uint8_t* left = &page[4 * ((c.rect.top + c.rect.bottom) / 2 * 64 + c.rect.left + 1)];
+    EXPECT_GT(left[0], 200) << c.file;
+    EXPECT_LT(left[2], 60) << c.file;
+    ASSERT_TRUE(dc->EndDoc());
+  }
+}
+
 TEST_F(PrinterDCTest, TextReachesTheDriverAndUntakenTextIsDrawnByTheEngine) {
   auto dc = OpenPage(u"Text");
   ASSERT_TRUE(dc);
@@ -291,6 +334,21 @@ TEST_F(PrinterDCTest, WithoutARecordTheDriverGetsThePrintersDefaults) {
   ClosePrinter(printer);
 
   ASSERT_TRUE(PrinterDC::Create(u"Card", nullptr));
+  EXPECT_EQ(Log().find("EnablePDEV name=Card devmode=yes"), 0u) << Log();
+}
+
+// A record handed over as bytes reaches the driver whole, and only when the
+// bytes hold as much as the record says it has.
+TEST_F(PrinterDCTest, ARecordAsBytesMustHoldTheSizeItStates) {
+  std::vector<std::uint8_t> record(220);
+  platform::StoreLE16(record.data() + platform::kDevmodeWSizeOffset, 220);
+  for (std::size_t given : {std::size_t{0}, std::size_t{40}, std::size_t{219}}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(PrinterDC::Create(u"Card", std::span(record.data(), given))) << given;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << given;
+  }
+  EXPECT_EQ(Log(), "");
+  ASSERT_TRUE(PrinterDC::Create(u"Card", std::span<const std::uint8_t>(record)));
   EXPECT_EQ(Log().find("EnablePDEV name=Card devmode=yes"), 0u) << Log();
 }
 

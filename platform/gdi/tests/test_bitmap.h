@@ -1,6 +1,7 @@
 // A locked engine bitmap for tests, read back in image order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,16 @@ struct Bitmap {
     return static_cast<const std::uint8_t*>(obj->pvScan0) + static_cast<long>(y) * obj->lDelta;
   }
   void FillWhite() const { std::memset(obj->pvBits, 0xFF, obj->cjBits); }
+  // A pixel that no drawing here makes: it changes from pixel to pixel.
+  static std::array<std::uint8_t, 4> PatternAt(LONG x, LONG y) {
+    return {static_cast<std::uint8_t>(7 * x + y), static_cast<std::uint8_t>(x ^ (3 * y)),
+            static_cast<std::uint8_t>(11 * y + 1), 0x5A};
+  }
+  void FillPattern() const {
+    for (LONG y = 0; y < obj->sizlBitmap.cy; ++y)
+      for (LONG x = 0; x < obj->sizlBitmap.cx; ++x)
+        std::memcpy(const_cast<std::uint8_t*>(Line(y)) + 4 * x, PatternAt(x, y).data(), 4);
+  }
   // Pixels of the image, top line first, whatever the memory order.
   std::vector<std::uint8_t> Image() const {
     std::vector<std::uint8_t> out;

@@ -1,9 +1,15 @@
 #include "platform/shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +123,66 @@ TEST(StartProgram, PassesArgumentsUnchangedWithoutAShell) {
   std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, hostile);
   EXPECT_FALSE(std::ifstream(home.path() + "/pwned").good());
+}
+
+// The parent, session and state fields of /proc/PID/stat (after the name).
+struct ProcStat {
+  char state = '?';
+  pid_t parent = 0;
+  pid_t session = 0;
+};
+
+std::optional<ProcStat> ReadProcStat(pid_t pid) {
+  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(name_end + 1));
+  ProcStat stat;
+  pid_t group = 0;
+  if (!(rest >> stat.state >> stat.parent >> group >> stat.session)) return std::nullopt;
+  return stat;
+}
+
+// Every child of this process, from each thread's children list.
+std::vector<pid_t> OwnChildren() {
+  std::vector<pid_t> children;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::istringstream in(ReadFile(task.path().string() + "/children"));
+    for (pid_t pid; in >> pid;) children.push_back(pid);
+  }
+  return children;
+}
+
+TEST(StartProgram, ADetachedProgramRunsInItsOwnSessionAndLeavesNoChildBehind) {
+  const pid_t pid =
+      platform::shell::StartProgram("/bin/sleep", {"30"}, {.detached = true, .stdout_path = {}});
+  ASSERT_GT(pid, 0);
+  const auto stat = ReadProcStat(pid);
+  ASSERT_TRUE(stat.has_value());
+  EXPECT_NE(stat->parent, ::getpid());
+  EXPECT_EQ(stat->session, pid);
+  // Neither the program nor the go-between that started it is ours to reap.
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  for (pid_t child : OwnChildren()) {
+    const auto child_stat = ReadProcStat(child);
+    EXPECT_TRUE(child_stat && child_stat->state != 'Z') << "zombie child " << child;
+  }
+  ::kill(pid, SIGKILL);
+}
+
+TEST(StartProgram, ADetachedProgramThatCannotStartFails) {
+  testing_support::TempHome home;
+  // Executable by its mode, but not a program the system can run.
+  const std::string file = home.path() + "/not-a-program";
+  std::ofstream(file) << "\x7f";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  EXPECT_EQ(platform::shell::StartProgram(file, {}, {.detached = true, .stdout_path = {}}), -1);
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  for (pid_t child : OwnChildren()) {
+    const auto child_stat = ReadProcStat(child);
+    EXPECT_TRUE(child_stat && child_stat->state != 'Z') << "zombie child " << child;
+  }
 }
 
 TEST(StartProgram, MissingProgramFailsWithFileNotFound) {

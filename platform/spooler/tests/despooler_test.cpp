@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -13,7 +18,9 @@
 #include "platform/base/log.h"
 #include "platform/spooler/job_delivery.h"
 #include "platform/spooler/monitor_loader.h"
+#include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/job_helpers.h"
+#include "platform/store/database.h"
 #include "platform/store/tests/child_process.h"
 
 namespace spooler_test {
@@ -178,6 +185,70 @@ TEST_F(DespoolerTest, ABusyPortIsTriedUntilFreeWithGrowingPauses) {
   EXPECT_TRUE(Jobs(h_).empty());
 }
 
+// A despooler is started when a job begins. While another process that
+// still runs writes the job it waits, and sends the job as soon as it is
+// queued; once the writer is gone it stops waiting.
+TEST_F(DespoolerTest, ADespoolerStartedWithAJobWaitsWhileItIsWrittenAndSendsItWhenQueued) {
+  testing_support::ChildProcess writer([] {
+    ::pause();
+    return 0;
+  });
+  const std::string data = Pattern(3000, 'w');
+  // A document begun here, as if that process were writing it.
+  DOC_INFO_1W doc{const_cast<WCHAR*>(u"Card"), nullptr, const_cast<WCHAR*>(u"RAW")};
+  const DWORD job = StartDocPrinterW(h_, 1, reinterpret_cast<BYTE*>(&doc));
+  ASSERT_NE(job, 0u);
+  auto write_as = [&](pid_t owner) {
+    platform::store::Statement(platform::store::Db()->handle(),
+                               "UPDATE jobs SET owner_pid=?2 WHERE id=?1")
+        .Bind(1, std::int64_t{job})
+        .Bind(2, std::int64_t{owner})
+        .Run();
+  };
+  write_as(writer.pid());
+  EXPECT_TRUE(platform::spooler::JobBeingWritten(kPrinter));
+
+  std::atomic<bool> ended{false};
+  std::atomic<int> status{-1};
+  std::atomic<pid_t> thread_id{0};
+  std::thread despooler([&] {
+    thread_id = ::gettid();
+    status = RunSpoolWorker(kPrinter);
+    ended = true;
+  });
+  // The despooler waits for a change of the queue: its thread sits in poll.
+  auto waiting_for_the_queue = [&] {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread_id.load()) + "/syscall");
+    long number = -1;
+    in >> number;
+    return thread_id != 0 && (number == SYS_poll || number == SYS_ppoll);
+  };
+  while (!ended && !waiting_for_the_queue()) std::this_thread::yield();
+  EXPECT_FALSE(ended) << "the despooler ended while the job was being written";
+  DWORD written = 0;
+  ASSERT_TRUE(StartPagePrinter(h_));
+  ASSERT_TRUE(WritePrinter(h_, data.data(), static_cast<DWORD>(data.size()), &written));
+  ASSERT_TRUE(EndPagePrinter(h_));
+  ASSERT_TRUE(EndDocPrinter(h_));  // queued: the waiting despooler is woken
+  despooler.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(PortRecorder::Get().data, data);
+  EXPECT_TRUE(Jobs(h_).empty());
+
+  // A writer that dies leaves nothing to wait for.
+  ASSERT_NE(StartDocPrinterW(h_, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+  write_as(writer.pid());
+  writer.Kill();
+  writer.Wait();
+  EXPECT_FALSE(platform::spooler::JobBeingWritten(kPrinter));
+  EXPECT_EQ(RunSpoolWorker(kPrinter), 0);
+  EXPECT_EQ(PortRecorder::Get().data, data);  // nothing more was sent
+  // The calling process's own document is not waited for either.
+  write_as(::getpid());
+  EXPECT_FALSE(platform::spooler::JobBeingWritten(kPrinter));
+  ASSERT_TRUE(AbortPrinter(h_));
+}
+
 // A job of three cards whose despooler died after the second card's bytes
 // went: the monitor cannot give the printer's counter, so the card that
 // was being sent goes again and the cards before it do not.
@@ -195,6 +266,34 @@ TEST_F(DespoolerTest, WithoutACounterOnlyTheCardBeingSentGoesAgain) {
   EXPECT_TRUE(Jobs(h_).empty());
   EXPECT_NE(ReadFile(platform::log::FilePath(kPrinter)).find("card 2 is sent again"),
             std::string::npos);
+}
+
+// The despooler of a program that prints often stays between jobs: each job
+// queued while it waits is sent, by that one despooler, with no other
+// started; once told to stop it ends and frees the queue.
+TEST_F(DespoolerTest, AStayingDespoolerSendsTheJobsQueuedWhileItWaits) {
+  const std::string stay_flag = home_.path() + "/stay";
+  ::close(::open(stay_flag.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  const std::string a = Pattern(1500, 'a'), b = Pattern(700, 'b');
+  testing_support::ChildProcess worker([&] {
+    const int status = RunSpoolWorker(kPrinter, platform::spooler::WholeJob,
+                                      [&] { return std::filesystem::exists(stay_flag); });
+    return status == 0 && PortRecorder::Get().data == a + b ? 0 : 1;
+  });
+  auto wait_until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) ::usleep(5000);
+    return done();
+  };
+  ASSERT_TRUE(wait_until([] { return platform::spooler::DespoolerRunning(kPrinter); }));
+  for (const std::string& data : {a, b}) {
+    ASSERT_NE(Print(h_, data), 0u);
+    // Nothing else despools here (no worker program): the waiting one sent it.
+    EXPECT_TRUE(wait_until([&] { return Jobs(h_).empty(); }));
+    EXPECT_TRUE(platform::spooler::DespoolerRunning(kPrinter));
+  }
+  std::filesystem::remove(stay_flag);
+  EXPECT_EQ(worker.Wait(), 0);
+  EXPECT_FALSE(platform::spooler::DespoolerRunning(kPrinter));
 }
 
 // The keeper of `orvane spool-worker`: a despooler that dies of a signal is

@@ -84,6 +84,24 @@ TEST(DatabaseTest, OnlyTheOwnerCanReadTheDatabase) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Only a state directory marked as going with the process skips waiting
+// for the disk; every other keeps its commits durable.
+TEST(DatabaseTest, OnlyADiscardableDirectoryWritesWithoutSyncing) {
+  testing_support::TempHome kept, discarded;
+  platform::store::MarkDiscardable(discarded.path());
+  for (const auto* home : {&kept, &discarded}) {
+    platform::store::Connection connection(home->path());
+    ASSERT_TRUE(connection.ok()) << connection.problem();
+    Statement mode(connection.handle(), "PRAGMA synchronous");
+    ASSERT_TRUE(mode.Step());
+    // 0 is OFF, 1 NORMAL.
+    EXPECT_EQ(mode.Int(0), home == &discarded ? 0 : 1) << home->path();
+    Statement journal(connection.handle(), "PRAGMA journal_mode");
+    ASSERT_TRUE(journal.Step());
+    EXPECT_EQ(journal.Text(0), "wal");
+  }
+}
+
 TEST(DatabaseTest, NewerSchemaIsRefused) {
   testing_support::TempHome home;
   ASSERT_NE(Db(), nullptr);

@@ -251,30 +251,48 @@ std::vector<std::uint8_t> RowBytes(const std::vector<std::int16_t>& row) {
   return bytes;
 }
 
-// Renders a page with the fast renderer, a line at a time or two at a time
-// (a last odd line alone), beside the step-by-step one and stops at the
-// first line where records, history or error rows differ.
+// How the fast renderer is driven beside the step-by-step one: lines a
+// group at a time (1: Render), on error rows that start as given.
+struct Drive {
+  int group = 1;
+  std::int16_t startA = 0, startB = 0;  // every entry of the error rows at page start
+};
+
+// Renders a page with the fast renderer beside the step-by-step one and
+// stops at the first line where records differ, or history or error rows
+// after a group.
 void ExpectSameAsStepByStep(const std::vector<std::uint32_t>& page, int width, int lines,
-                            int ribbon, bool diffusion, int leftDot, bool pairs = false) {
+                            int ribbon, bool diffusion, int leftDot, Drive drive = {}) {
+  testing::ReferencePage reference{ribbon, diffusion, leftDot};
+  std::fill(reference.a.begin(), reference.a.end(), drive.startA);
+  std::fill(reference.b.begin(), reference.b.end(), drive.startB);
   PageBuffers buffers;
+  buffers.errorA = RowBytes(reference.a);
+  buffers.errorB = RowBytes(reference.b);
   LineRenderer renderer;
   ASSERT_TRUE(renderer.Start(buffers.Page(ribbon, diffusion, leftDot)));
-  testing::ReferencePage reference{ribbon, diffusion, leftDot};
-  std::array<std::uint8_t, kRecordSize> expected{}, expectedSecond{};
-  auto line = [&](int y) { return page.data() + static_cast<std::size_t>(y) * width; };
-  const auto w = static_cast<std::size_t>(width);
+  std::array<std::uint8_t, kRecordSize> expected{};
+  std::vector<std::array<std::uint8_t, kRecordSize>> records(static_cast<std::size_t>(drive.group));
+  std::vector<std::span<const std::uint32_t>> group(records.size());
+  auto line = [&](int y) {
+    return std::span<const std::uint32_t>(page.data() + static_cast<std::size_t>(y) * width,
+                                          static_cast<std::size_t>(width));
+  };
   const std::string what = "ribbon " + std::to_string(ribbon) + " diffusion " +
-                           std::to_string(diffusion) + " width " + std::to_string(width) + " line ";
-  for (int y = 0; y < lines; y += pairs ? 2 : 1) {
-    reference.Render(line(y), width, y, expected);
-    if (!pairs || y + 1 == lines) {
-      renderer.Render({line(y), w}, y, buffers.first);
+                           std::to_string(diffusion) + " width " + std::to_string(width) +
+                           " group " + std::to_string(drive.group) + " line ";
+  for (int y = 0; y < lines; y += drive.group) {
+    const int count = std::min(drive.group, lines - y);
+    if (drive.group == 1) {
+      renderer.Render(line(y), y, records[0]);
     } else {
-      renderer.RenderPair({line(y), w}, {line(y + 1), w}, y, buffers.first, buffers.second);
-      reference.Render(line(y + 1), width, y + 1, expectedSecond);
-      ASSERT_EQ(buffers.second, expectedSecond) << what << y + 1;
+      for (int k = 0; k < count; ++k) group[k] = line(y + k);
+      renderer.RenderLines(std::span(group).first(count), y, std::span(records).first(count));
     }
-    ASSERT_EQ(buffers.first, expected) << what << y;
+    for (int k = 0; k < count; ++k) {
+      reference.Render(line(y + k).data(), width, y + k, expected);
+      ASSERT_EQ(records[k], expected) << what << y + k;
+    }
     ASSERT_EQ(buffers.history, reference.history) << what << y;
     if (!diffusion) continue;
     ASSERT_EQ(buffers.errorA, RowBytes(reference.a)) << what << y;
@@ -301,7 +319,7 @@ TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
                            c.leftDot);
   }
   // A whole card: photo, text, a logo and white space, where the fast steps
-  // for white runs and settled errors do most of the work.
+  // for white lines and settled errors do much of the work.
   const auto card = testing::RealisticCard();
   for (const Case& c : {Case{1, false, 115, 0}, Case{1, true, 115, 0}, Case{3, true, 115, 0},
                         Case{5, false, 115, 0}}) {
@@ -310,48 +328,103 @@ TEST(LineRenderer, MatchesTheStepByStepAlgorithmOnWholePages) {
   }
 }
 
-TEST(LineRenderer, PairsMatchTheStepByStepAlgorithm) {
-  // Widths around the trailing line's lag (two blocks of eight) and the
-  // end of a block; the methods without diffusion render pairs one by one.
-  const std::array<std::array<int, 4>, 12> cases = {
-      {{0, 1, 115, 634},
-       {1, 1, 115, 634},
-       {2, 1, 0, 672},
-       {3, 1, 400, 400},
-       {4, 1, 7, 1},
-       {1, 1, 0, 23},
-       {1, 1, 0, 24},
-       {1, 1, 0, 25},
-       {3, 1, 0, 31},
-       {1, 1, 5, 40},
-       {1, 0, 115, 634},
-       {5, 0, 115, 634}}};  // ribbon, diffusion, leftDot, width
-  for (const auto& [ribbon, diffusion, leftDot, width] : cases) {
-    ExpectSameAsStepByStep(MixedPage(width, 121), width, 121, ribbon, diffusion != 0, leftDot,
-                           true);
+TEST(LineRenderer, LinesTogetherMatchTheStepByStepAlgorithm) {
+  // Error diffusion decides a group's dots in one wave, each line trailing
+  // the one above: widths that are no multiple of a vector, down to one
+  // pixel; groups of every size up to the most, and a last group cut
+  // short; both ways of summing the history (ribbon 3 weighs it). The
+  // methods without diffusion render groups line by line.
+  struct Case {
+    int ribbon, leftDot, width, lines, group;
+  };
+  const Case cases[] = {
+      {1, 115, 634, 121, kLinesAtOnce},
+      {3, 115, 634, 121, kLinesAtOnce},
+      {0, 0, 672, 64, kLinesAtOnce},
+      {2, 400, 400, 50, 7},
+      {4, 7, 1, 40, kLinesAtOnce},
+      {3, 0, 2, 40, kLinesAtOnce},
+      {1, 0, 3, 33, 5},
+      {3, 5, 5, 33, kLinesAtOnce},
+      {1, 0, 8, 20, 3},
+      {1, 0, 15, 40, 2},
+      {3, 0, 17, 40, kLinesAtOnce},
+      {1, 0, 23, 30, 4},
+      {1, 0, 33, 47, kLinesAtOnce},
+      {3, 0, 100, 35, 9},
+      {1, 0, 671, 40, kLinesAtOnce},
+      {1, 0, 40, 1, kLinesAtOnce},
+      {3, 0, 40, 2, kLinesAtOnce},
+      {1, 0, 40, 3, kLinesAtOnce},
+      {1, 0, 40, 17, kLinesAtOnce},
+      {1, 0, 40, 16, 16},
+      {0, 115, 634, 121, 2},
+      {1, 0, 24, 121, 2},
+      {1, 0, 25, 121, 2},
+      {3, 0, 31, 121, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool diffusion : {true, false}) {
+      ExpectSameAsStepByStep(MixedPage(c.width, c.lines), c.width, c.lines, c.ribbon, diffusion,
+                             c.leftDot, {c.group});
+    }
   }
+  ExpectSameAsStepByStep(MixedPage(634, 40), 634, 40, 5, false, 115, {kLinesAtOnce});
   const auto card = testing::RealisticCard();
   for (int ribbon : {1, 3}) {
     ExpectSameAsStepByStep(card, testing::kCardPixels, testing::kCardLines, ribbon, true, 115,
-                           true);
+                           {kLinesAtOnce});
   }
 }
 
-TEST(LineRenderer, PairOfUnequalLinesRendersOneAfterTheOther) {
-  const auto page = MixedPage(60, 2);
-  PageBuffers pairBuffers, singleBuffers;
-  LineRenderer pair, single;
-  ASSERT_TRUE(pair.Start(pairBuffers.Page(1, true, 0)));
+TEST(LineRenderer, LinesTogetherMatchTheStepByStepAlgorithmOnExtremeValues) {
+  // Solid black, solid white and every other pixel black, on error rows
+  // that start at the ends of their 16 bits: every sum wraps as the
+  // step-by-step rows do.
+  struct Case {
+    const char* what;
+    std::uint32_t even, odd;
+    std::int16_t startA, startB;
+  };
+  const Case cases[] = {
+      {"black", kBlack, kBlack, 0, 0},
+      {"white", kWhite, kWhite, 0, 0},
+      {"alternating", kBlack, kWhite, 0, 0},
+      {"black on high errors", kBlack, kBlack, 32767, 32767},
+      {"white on low errors", kWhite, kWhite, -32768, -32768},
+      {"alternating on mixed errors", kBlack, kWhite, 32000, -32000},
+      {"white on errors that round to one share", kWhite, kWhite, 48, -48},
+  };
+  for (const Case& c : cases) {
+    for (const int width : {1, 7, 40, 672}) {
+      const int lines = 37;
+      std::vector<std::uint32_t> page(static_cast<std::size_t>(width) * lines);
+      for (std::size_t i = 0; i < page.size(); ++i) page[i] = i % 2 ? c.odd : c.even;
+      for (const int ribbon : {1, 3}) {
+        SCOPED_TRACE(c.what);
+        ExpectSameAsStepByStep(page, width, lines, ribbon, true, 0,
+                               {kLinesAtOnce, c.startA, c.startB});
+        ExpectSameAsStepByStep(page, width, lines, ribbon, true, 0, {1, c.startA, c.startB});
+      }
+    }
+  }
+}
+
+TEST(LineRenderer, LinesOfUnequalLengthRenderOneAfterTheOther) {
+  const auto page = MixedPage(60, 3);
+  PageBuffers groupBuffers, singleBuffers;
+  LineRenderer together, single;
+  ASSERT_TRUE(together.Start(groupBuffers.Page(1, true, 0)));
   ASSERT_TRUE(single.Start(singleBuffers.Page(1, true, 0)));
-  pair.RenderPair({page.data(), 60}, {page.data() + 60, 40}, 0, pairBuffers.first,
-                  pairBuffers.second);
-  single.Render({page.data(), 60}, 0, singleBuffers.first);
-  single.Render({page.data() + 60, 40}, 1, singleBuffers.second);
-  EXPECT_EQ(pairBuffers.first, singleBuffers.first);
-  EXPECT_EQ(pairBuffers.second, singleBuffers.second);
-  EXPECT_EQ(pairBuffers.errorA, singleBuffers.errorA);
-  EXPECT_EQ(pairBuffers.errorB, singleBuffers.errorB);
-  EXPECT_EQ(pairBuffers.history, singleBuffers.history);
+  const std::span<const std::uint32_t> lines[] = {
+      {page.data(), 60}, {page.data() + 60, 40}, {page.data() + 120, 60}};
+  std::array<std::array<std::uint8_t, kRecordSize>, 3> records{}, expected{};
+  together.RenderLines(lines, 0, records);
+  for (int k = 0; k < 3; ++k) single.Render(lines[k], k, expected[k]);
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(groupBuffers.errorA, singleBuffers.errorA);
+  EXPECT_EQ(groupBuffers.errorB, singleBuffers.errorB);
+  EXPECT_EQ(groupBuffers.history, singleBuffers.history);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // One side of a single print panel rendered as the page converter does it:
-// fresh rows, lines in pairs (the second through a record of its own), an
-// odd last line alone, every record pushed through the merger into memory
-// reserved up front, as a panel stream fills its chunks. Shared by the
+// fresh rows, lines in groups of kLinesAtOnce (each into a record of its
+// own, then copied into the merger's), every record pushed through the
+// merger into memory reserved up front, as a panel stream fills its chunks. Shared by the
 // benchmarks so each measures the driver's own line flow.
 #pragma once
 
@@ -34,16 +34,16 @@ class SideRender {
     renderer_.Start(page_);
     merger_.Start(buffers_.first, buffers_.second, renderer_.resin());
     auto line = [&](int y) { return std::span<const std::uint32_t>(surface + y * pixels, pixels); };
-    int y = 0;
-    for (; y + 1 < lines; y += 2) {
-      renderer_.RenderPair(line(y), line(y + 1), y, merger_.Current(), held_);
-      merger_.Push(sink);
-      std::memcpy(merger_.Current().data(), held_.data(), held_.size());
-      merger_.Push(sink);
-    }
-    for (; y < lines; ++y) {
-      renderer_.Render(line(y), y, merger_.Current());
-      merger_.Push(sink);
+    std::span<const std::uint32_t> group[kLinesAtOnce];
+    for (int y = 0; y < lines; y += kLinesAtOnce) {
+      const int count = std::min(kLinesAtOnce, lines - y);
+      for (int k = 0; k < count; ++k) group[k] = line(y + k);
+      renderer_.RenderLines({group, static_cast<std::size_t>(count)}, y,
+                            std::span(held_).first(static_cast<std::size_t>(count)));
+      for (int k = 0; k < count; ++k) {
+        std::memcpy(merger_.Current().data(), held_[k].data(), kRecordSize);
+        merger_.Push(sink);
+      }
     }
     merger_.Flush(sink);
     return sink.used;
@@ -66,7 +66,7 @@ class SideRender {
   RasterPage page_;
   LineRenderer renderer_;
   RecordMerger merger_;
-  std::array<std::uint8_t, kRecordSize> held_{};
+  std::array<std::array<std::uint8_t, kRecordSize>, kLinesAtOnce> held_{};
   Sink sink_;
 };
 
