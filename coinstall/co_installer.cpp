@@ -1,6 +1,5 @@
 #include "coinstall/co_installer.h"
 
-#include <array>
 #include <vector>
 
 #include "coinstall/profile_utility.h"
@@ -20,11 +19,12 @@ DWORD CoInstaller(DI_FUNCTION function, HDEVINFO set, SP_DEVINFO_DATA* element,
   SP_DRVINFO_DATA_V1_A driver{};
   driver.cbSize = sizeof driver;
   if (!SetupDiGetSelectedDriverA(set, element, &driver)) return NO_ERROR;
-  std::array<BYTE, kDrvInfoDetailFixedSize> detail_bytes{};
-  auto* detail = reinterpret_cast<SP_DRVINFO_DETAIL_DATA_A*>(detail_bytes.data());
-  detail->cbSize = kDrvInfoDetailFixedSize;
+  // Only the fixed part is wanted. The structure itself holds it, aligned
+  // and with its padding, where a byte array of the fixed size would not.
+  SP_DRVINFO_DETAIL_DATA_A detail{};
+  detail.cbSize = kDrvInfoDetailFixedSize;
   DWORD required = 0;
-  if (!SetupDiGetDriverInfoDetailA(set, element, &driver, detail, kDrvInfoDetailFixedSize,
+  if (!SetupDiGetDriverInfoDetailA(set, element, &driver, &detail, kDrvInfoDetailFixedSize,
                                    &required) &&
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return NO_ERROR;

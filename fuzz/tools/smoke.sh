@@ -11,7 +11,10 @@ seconds=${FUZZ_SECONDS:-20}
 parallel=${FUZZ_PARALLEL:-2}
 source "$root/fuzz/tools/targets.sh"
 
-fuzz_configure "$root" "$build"
+# A build named by FUZZ_BUILD is already configured with the fuzz targets
+# (make fuzz-smoke names its clang sanitizer build); the default one is made
+# here.
+[ -n "${FUZZ_BUILD:-}" ] || fuzz_configure "$root" "$build"
 mapfile -t targets < <(fuzz_targets "$root")
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
