@@ -10,6 +10,19 @@
 #include "printerapp/card_driver.h"
 #include "printerapp/spooler_device.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ORVANE_ASAN)
+// PAPPL's shutdown sub-command leaves its connection to the server open at
+// exit, and libcups, built without frame pointers, hides who opened it from
+// the fast unwinder: the full one names PAPPL, so the suppression can name
+// it too rather than all of libcups.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 int main(int argc, char* argv[]) {
   // PAPPL's sub-commands and server meet at "$SNAP_COMMON/<program>.sock";
   // pointing it at our state keeps the socket there, one per state
