@@ -36,7 +36,7 @@ struct CalibrationArgs {
 // Why the settings could not be read: a job that has the port keeps it
 // (the settings are read from the printer itself, never from stored values).
 std::string WhyNotRead(const std::string& printer_name) {
-  OpenedPrinter printer(printer_name, Access::kUse);
+  OpenedPrinter printer = OpenOrFail(printer_name, Access::kUse);
   if (auto job = platform::spooler::JobWantingPort(PortOf(printer))) {
     return "job " + std::to_string(job->job_id) +
            ((job->status & JOB_STATUS_PRINTING) ? " is printing and has the port"
@@ -104,7 +104,7 @@ bool Confirmed() {
 void Run(const CalibrationArgs& a) {
   RequireStore();
   const std::string printer_name = PrinterOrDefault(a.printer);
-  { OpenedPrinter exists(printer_name, Access::kUse); }
+  OpenOrFail(printer_name, Access::kUse);
   CPrinterSettings settings(printer_name);
   SettingsTable table;
   Load(settings, table);

@@ -16,7 +16,7 @@ namespace {
 void RunClean(const std::string& name) {
   RequireStore();
   const std::string printer_name = PrinterOrDefault(name);
-  { OpenedPrinter exists(printer_name, Access::kUse); }
+  OpenOrFail(printer_name, Access::kUse);
   toolbox::ToolboxProfile profile;
   CPrinter printer(printer_name);
   toolbox::CCleaning cleaning(printer, profile);

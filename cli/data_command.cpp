@@ -41,7 +41,7 @@ void SayWhenStored(const Args& a, const platform::spooler::StoredValue& stored) 
 
 void Get(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, Access::kUse);
+  OpenedPrinter printer = OpenOrFail(name, Access::kUse);
   const auto stored = platform::spooler::ReadStoredValue(name, a.value);
   DataValue v = ReadData(printer, a.value);
   if (v.error == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
@@ -66,7 +66,7 @@ void Get(const Args& a) {
 
 void Set(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, Access::kAll);
+  OpenedPrinter printer = OpenOrFail(name, Access::kAll);
   const std::uint32_t rc = StoreText(printer, a.value, a.text);
   if (rc != ERROR_SUCCESS) Fail("cannot set " + Quoted(a.value) + ": " + Reason(rc));
   std::cout << "Stored " << Quoted(a.value) << " for " << Quoted(name) << "\n";
@@ -74,7 +74,7 @@ void Set(const Args& a) {
 
 void Delete(const Args& a) {
   const std::string name = PrinterOrDefault(a.printer);
-  OpenedPrinter printer(name, Access::kAll);
+  OpenedPrinter printer = OpenOrFail(name, Access::kAll);
   const std::uint32_t rc = DeleteData(printer, a.value);
   if (rc == ERROR_FILE_NOT_FOUND) Fail(Quoted(name) + " has no value " + Quoted(a.value));
   if (rc != ERROR_SUCCESS) Fail("cannot delete " + Quoted(a.value) + ": " + Reason(rc));

@@ -127,7 +127,7 @@ void RunInstall(const InstallArgs& a) {
 }
 
 void RunUninstall(const std::string& printer) {
-  { OpenedPrinter exists(printer, Access::kUse); }  // says when there is no such printer
+  OpenOrFail(printer, Access::kUse);  // says when there is no such printer
   const bool was_default = DefaultPrinterName() == printer;
   std::string error;
   if (!install::UninstallPrinter(printer, &error)) Failed("uninstall", error);

@@ -60,7 +60,7 @@ std::vector<QueuedJob> ReadJobs(const OpenedPrinter& printer) {
 
 void List(const std::string& name) {
   std::string printer_name = PrinterOrDefault(name);
-  OpenedPrinter printer(printer_name, Access::kUse);
+  OpenedPrinter printer = OpenOrFail(printer_name, Access::kUse);
   const std::vector<QueuedJob> jobs = ReadJobs(printer);
   if (jobs.empty()) std::cout << "no jobs\n";
   for (const QueuedJob& j : jobs)
@@ -70,7 +70,7 @@ void List(const std::string& name) {
 
 void Cancel(const std::string& name, std::uint32_t job) {
   std::string printer_name = PrinterOrDefault(name);
-  OpenedPrinter printer(printer_name, Access::kAll);
+  OpenedPrinter printer = OpenOrFail(printer_name, Access::kAll);
   if (job == 0) {
     const auto jobs = ReadJobs(printer);
     if (jobs.empty()) Fail(Quoted(printer_name) + " has no jobs");

@@ -193,14 +193,12 @@ std::unique_ptr<platform::gdi::ImageSource> OpenImage(const std::string& path, i
   return image;
 }
 
-using cardjob::Fit;
-
 void Check(bool ok, const std::string& what) {
   if (!ok) Stop(what + ": " + LastErrorText());
 }
 
 void DrawFront(PrinterDC& dc, const PrintOptions& o, const platform::gdi::ImageSource& front) {
-  Check(dc.DrawImage(front, Fit(dc.PageSize(), front)), "cannot draw " + o.front);
+  Check(cardjob::DrawFitted(dc, front), "cannot draw " + o.front);
   platform::gdi::TextFont font;
   for (const std::string& arg : o.texts) {
     const TextLine line = ParseText(arg);
@@ -323,7 +321,7 @@ std::uint32_t CardRun::Spool(const PrintOptions& o, const CardImages& images,
   Check(dc->EndPage(), "cannot print the front");
   if (images.back) {
     Check(dc->StartPage(), "cannot start the back");
-    Check(dc->DrawImage(*images.back, Fit(dc->PageSize(), *images.back)), "cannot draw " + o.back);
+    Check(cardjob::DrawFitted(*dc, *images.back), "cannot draw " + o.back);
     Check(dc->EndPage(), "cannot print the back");
   }
   Check(dc->EndDoc(), "cannot finish the job");

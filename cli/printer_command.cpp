@@ -84,7 +84,7 @@ void List() {
 void Remove(const std::string& name) {
   const bool was_default = DefaultPrinterName() == name;
   {
-    OpenedPrinter printer(name, Access::kAll);
+    OpenedPrinter printer = OpenOrFail(name, Access::kAll);
     if (const std::uint32_t error = RemovePrinter(printer))
       Fail("cannot remove " + Quoted(name) + ": " + Reason(error));
   }
@@ -101,7 +101,7 @@ void Default(const std::string& name) {
     std::cout << current << "\n";
     return;
   }
-  OpenedPrinter printer(name, Access::kUse);  // says when there is no such printer
+  OpenedPrinter printer = OpenOrFail(name, Access::kUse);  // says when there is no such printer
   MakeDefault(name);
 }
 

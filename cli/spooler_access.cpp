@@ -1,49 +1,15 @@
-// The spooler calls behind cli/spooler_access.h: each one in its host shape
-// (size query first, records packed into a buffer), turned into the
-// project's types here and nowhere else in the command.
+// What ends the command on the way to the spooler; the spooler calls
+// themselves are the shared adapter's.
 #include "cli/spooler_access.h"
 
-#include <algorithm>
 #include <iostream>
 #include <utility>
 
 #include "cli/commands.h"
-#include "common/cardjob/card_settings.h"
-#include "common/printer/printer_devmode.h"
-#include "platform/base/byte_order.h"
-#include "platform/base/devmode.h"
 #include "platform/base/errors.h"
-#include "platform/base/last_error.h"
-#include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "platform/store/database.h"
 
 namespace cli {
-namespace {
-
-DWORD Rights(Access access) {
-  switch (access) {
-    case Access::kLook: return 0;
-    case Access::kUse: return PRINTER_ACCESS_USE;
-    case Access::kAdminister: return PRINTER_ACCESS_ADMINISTER;
-    case Access::kAll: return PRINTER_ALL_ACCESS;
-  }
-  return 0;
-}
-
-// The default printer's name; none when there is none (*named false) or
-// when it cannot be read.
-std::optional<std::string> ReadDefault(bool* named) {
-  DWORD size = 0;
-  GetDefaultPrinterW(nullptr, &size);
-  *named = GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-  if (!*named || size == 0) return std::nullopt;
-  std::vector<WCHAR> buffer(size);
-  if (!GetDefaultPrinterW(buffer.data(), &size)) return std::nullopt;
-  return platform::ToUtf8(buffer.data());
-}
-
-}  // namespace
 
 void RequireStore() {
   if (!platform::store::Db()) Fail(platform::store::Problem());
@@ -56,232 +22,25 @@ void RequireStore() {
   }
 }
 
-bool AnyPrinterInstalled() {
-  DWORD needed = 0, returned = 0;
-  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned);
-  return needed > 0;
-}
-
-std::string DefaultPrinterName() {
-  bool named = false;
-  return ReadDefault(&named).value_or("");
-}
-
 std::string PrinterOrDefault(const std::string& name) {
   if (!name.empty()) return name;
   RequireStore();
   bool named = false;
-  if (auto found = ReadDefault(&named)) return *found;
+  if (auto found = spooler_access::ReadDefaultPrinter(&named)) return *found;
   if (named) Fail("cannot read the default printer");
   if (!AnyPrinterInstalled()) Fail("no printer is installed; `orvane install` installs one");
   Fail("no default printer; name one with --printer");
 }
 
-// ---- an open printer ------------------------------------------------------------
-
-OpenedPrinter::OpenedPrinter(const std::string& name, Access access) {
+OpenedPrinter OpenOrFail(const std::string& name, Access access) {
   RequireStore();
   std::uint32_t error = 0;
-  std::optional<OpenedPrinter> opened = Open(name, access, &error);
+  std::optional<OpenedPrinter> opened = OpenedPrinter::Open(name, access, &error);
   if (!opened) {
     if (error == ERROR_INVALID_PRINTER_NAME) Fail("no printer named \"" + name + "\"");
     Fail("cannot open the printer \"" + name + "\": " + Reason(error));
   }
-  *this = std::move(*opened);
-}
-
-std::optional<OpenedPrinter> OpenedPrinter::Open(const std::string& name, Access access,
-                                                 std::uint32_t* error) {
-  OpenedPrinter printer;
-  PRINTER_DEFAULTSA defaults{nullptr, nullptr, Rights(access)};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterA(name.c_str(), &handle, &defaults)) {
-    if (error) *error = GetLastError();
-    return std::nullopt;
-  }
-  printer.handle_ = handle;
-  return printer;
-}
-
-OpenedPrinter::~OpenedPrinter() {
-  if (handle_) ClosePrinter(handle_);
-}
-
-OpenedPrinter::OpenedPrinter(OpenedPrinter&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-OpenedPrinter& OpenedPrinter::operator=(OpenedPrinter&& other) noexcept {
-  if (this != &other) {
-    if (handle_) ClosePrinter(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
-bool PrinterExists(const std::string& name) {
-  return OpenedPrinter::Open(name, Access::kLook).has_value();
-}
-
-std::string PortOf(const OpenedPrinter& printer) {
-  DWORD needed = 0;
-  GetPrinterA(printer.native(), 5, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_5A)) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterA(printer.native(), 5, buffer.data(), needed, &needed)) return {};
-  const char* port = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data())->pPortName;
-  return port ? port : "";
-}
-
-// ---- the installed printers ------------------------------------------------------
-
-std::uint32_t RemovePrinter(const OpenedPrinter& printer) {
-  return DeletePrinter(printer.native()) ? ERROR_SUCCESS : GetLastError();
-}
-
-std::uint32_t SetDefaultPrinter(const std::string& name) {
-  return SetDefaultPrinterW(platform::ToWide(name).c_str()) ? ERROR_SUCCESS : GetLastError();
-}
-
-std::uint32_t AddPrinterOnPort(const std::string& name, const std::string& port,
-                               const std::string& driver) {
-  platform::WString wide_name = platform::ToWide(name), wide_port = platform::ToWide(port),
-                    wide_driver = platform::ToWide(driver);
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = wide_name.data();
-  info.pPortName = wide_port.data();
-  info.pDriverName = wide_driver.data();
-  info.pDatatype = const_cast<WCHAR*>(u"RAW");
-  info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (!printer) return GetLastError();
-  ClosePrinter(printer);
-  return ERROR_SUCCESS;
-}
-
-std::optional<std::vector<InstalledPrinter>> ListPrinters(std::uint32_t* error) {
-  DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 &&
-      !EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
-    *error = GetLastError();
-    return std::nullopt;
-  }
-  std::vector<InstalledPrinter> printers;
-  if (needed == 0) return printers;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) {
-    const PRINTER_INFO_2A& p = info[i];
-    printers.push_back({p.pPrinterName ? p.pPrinterName : "", p.pPortName ? p.pPortName : "",
-                        p.pDriverName ? p.pDriverName : "", p.cJobs,
-                        (p.Attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0});
-  }
-  return printers;
-}
-
-// ---- the queue -------------------------------------------------------------------
-
-std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
-                                                std::uint32_t* error) {
-  DWORD needed = 0, returned = 0;
-  std::vector<BYTE> buffer;
-  // The list may grow between the size query and the read (a job's status
-  // line changes): ask again with the new size.
-  for (int tries = 0;; ++tries) {
-    buffer.resize(needed);
-    if (EnumJobsW(printer.native(), 0, 0xFFFFFFFF, 1, needed ? buffer.data() : nullptr, needed,
-                  &needed, &returned))
-      break;
-    const DWORD why = GetLastError();
-    if (why != ERROR_INSUFFICIENT_BUFFER || tries >= 10) {
-      if (error) *error = why;
-      return std::nullopt;
-    }
-  }
-  std::vector<QueuedJob> jobs;
-  if (needed == 0) return jobs;
-  const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < returned; ++i) {
-    const JOB_INFO_1W& j = info[i];
-    jobs.push_back({j.JobId, j.Status, j.TotalPages,
-                    j.pDocument ? platform::ToUtf8(j.pDocument) : "",
-                    j.pStatus ? platform::ToUtf8(j.pStatus) : ""});
-  }
-  return jobs;
-}
-
-bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job) {
-  return SetJobW(printer.native(), job, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
-}
-
-// ---- printer data ----------------------------------------------------------------
-
-DataValue ReadData(const OpenedPrinter& printer, const std::string& name) {
-  DataValue v;
-  DWORD needed = 0;
-  v.error = GetPrinterDataA(printer.native(), name.c_str(), &v.type, nullptr, 0, &needed);
-  if (v.error != ERROR_MORE_DATA) return v;
-  v.bytes.resize(needed);
-  v.error =
-      GetPrinterDataA(printer.native(), name.c_str(), &v.type, v.bytes.data(), needed, &needed);
-  v.bytes.resize(v.error == ERROR_SUCCESS ? needed : 0);
-  return v;
-}
-
-std::optional<std::string> ReadShortText(const OpenedPrinter& printer, const std::string& name) {
-  BYTE data[64] = {};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataA(printer.native(), name.c_str(), &type, data, sizeof data - 1, &needed) !=
-      ERROR_SUCCESS)
-    return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(data));
-}
-
-std::string DataText(const DataValue& value) {
-  const auto& b = value.bytes;
-  if (value.type == REG_DWORD && b.size() == 4) return std::to_string(platform::LoadLE32(b.data()));
-  // Narrow reads give texts as UTF-8 already; binary values are texts up to
-  // their first NUL by convention.
-  std::size_t n = 0;
-  while (n < b.size() && b[n] != 0) ++n;
-  return std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-std::uint32_t StoreText(const OpenedPrinter& printer, const std::string& name,
-                        const std::string& text) {
-  return SetPrinterDataA(printer.native(), name.c_str(), REG_BINARY,
-                         reinterpret_cast<const BYTE*>(text.c_str()),
-                         static_cast<DWORD>(text.size() + 1));
-}
-
-std::uint32_t DeleteData(const OpenedPrinter& printer, const std::string& name) {
-  return DeletePrinterDataA(printer.native(), name.c_str());
-}
-
-// ---- settings records ------------------------------------------------------------
-
-bool ReadDefaultSettings(CPrinterDevmode& printer, devmode::SettingsRecord& record) {
-  const DEVMODEW* current = printer.GetDefaultDevmodeW(false);
-  if (!current) return false;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(current);
-  std::copy_n(bytes, std::min(platform::DevmodeSize(current), record.size()),
-              record.bytes().begin());
-  return true;
-}
-
-bool TrialMerge(CPrinterDevmode& printer, devmode::SettingsRecord& record) {
-  HANDLE handle = nullptr;
-  const bool merged =
-      printer.GetPrinterHandle(&handle, false) &&
-      printer.MergeDevmode(handle, reinterpret_cast<DEVMODEW*>(record.bytes().data()));
-  if (handle) ClosePrinter(handle);
-  return merged;
-}
-
-std::optional<devmode::SettingsRecord> BaseSettings(const OpenedPrinter& printer,
-                                                    const std::u16string& name,
-                                                    std::string* error) {
-  return cardjob::BaseSettings(printer.native(), name, error);
+  return std::move(*opened);
 }
 
 }  // namespace cli

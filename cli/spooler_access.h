@@ -1,132 +1,48 @@
-// The `orvane` command's one door to the spooler, in the project's own
-// types: a printer opened for the length of a command, the default printer
-// when none is named, its data values, its queue and the printers
-// installed. The host's handles, records and integer types stay behind it
-// (spooler_access.cpp); errors come back as the platform's error codes,
-// which cli::Reason words for people.
+// The `orvane` command's door to the spooler: the tools' shared adapter
+// (common/spooler_access), in the project's own types, and what ends the
+// command when the store, the default printer or a named printer is not
+// there. Errors come back as the platform's error codes, which cli::Reason
+// words for people.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "cli/messages.h"
-#include "common/devmode/settings_record.h"
-
-class CPrinterDevmode;
+#include "common/spooler_access/spooler_access.h"
 
 namespace cli {
 
+using spooler_access::Access;
+using spooler_access::AddPrinterOnPort;
+using spooler_access::AnyPrinterInstalled;
+using spooler_access::BaseSettings;
+using spooler_access::DataText;
+using spooler_access::DataValue;
+using spooler_access::DefaultPrinterName;
+using spooler_access::DeleteData;
+using spooler_access::DeleteJob;
+using spooler_access::InstalledPrinter;
+using spooler_access::ListPrinters;
+using spooler_access::OpenedPrinter;
+using spooler_access::PortOf;
+using spooler_access::PrinterExists;
+using spooler_access::QueuedJob;
+using spooler_access::ReadData;
+using spooler_access::ReadDefaultSettings;
+using spooler_access::ReadQueue;
+using spooler_access::ReadShortText;
+using spooler_access::RemovePrinter;
+using spooler_access::SetDefaultPrinter;
+using spooler_access::StoreText;
+using spooler_access::TrialMerge;
+
 // Ends with the store's own message when the state cannot be opened.
 void RequireStore();
-// Whether the spooler holds any printer at all.
-bool AnyPrinterInstalled();
-// The default printer's name; empty when there is none.
-std::string DefaultPrinterName();
-// The named printer, or the default printer when name is empty.
+// The named printer, or the default printer when name is empty; ends the
+// command when there is none.
 std::string PrinterOrDefault(const std::string& name);
-
-// What a command means to do with an open printer.
-enum class Access {
-  kLook,        // read what the printer holds
-  kUse,         // print and read its values
-  kAdminister,  // and manage its jobs
-  kAll,         // and change or remove the printer itself
-};
-
-// An open printer, closed when the command is done with it.
-class OpenedPrinter {
- public:
-  // Opens the printer or fails the command: "no printer named ..." or
-  // "cannot open the printer ...: why".
-  OpenedPrinter(const std::string& name, Access access);
-  // Opens the printer; none, with the error code, when it cannot.
-  static std::optional<OpenedPrinter> Open(const std::string& name, Access access,
-                                           std::uint32_t* error = nullptr);
-  ~OpenedPrinter();
-  OpenedPrinter(OpenedPrinter&& other) noexcept;
-  OpenedPrinter& operator=(OpenedPrinter&& other) noexcept;
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-
-  // The host's handle as the spooler calls take it; only spooler_access.cpp
-  // looks inside.
-  void* native() const { return handle_; }
-
- private:
-  OpenedPrinter() = default;
-  void* handle_ = nullptr;
-};
-
-// Whether the spooler knows a printer of that name.
-bool PrinterExists(const std::string& name);
-// The port an open printer prints to; empty when it cannot be read.
-std::string PortOf(const OpenedPrinter& printer);
-// Removes the printer and its jobs: 0, or the error code.
-std::uint32_t RemovePrinter(const OpenedPrinter& printer);
-// Makes the printer the default one: 0, or the error code.
-std::uint32_t SetDefaultPrinter(const std::string& name);
-// Adds a printer of an installed driver on an existing port, with its
-// language monitor talking both ways: 0, or the error code.
-std::uint32_t AddPrinterOnPort(const std::string& name, const std::string& port,
-                               const std::string& driver);
-
-// One installed printer as `orvane printer list` shows it.
-struct InstalledPrinter {
-  std::string name, port, driver;
-  std::uint32_t jobs = 0;
-  bool is_default = false;
-};
-// The installed printers in the order they were installed; none, with the
-// error code, when they cannot be listed.
-std::optional<std::vector<InstalledPrinter>> ListPrinters(std::uint32_t* error);
-
-// One job of a printer's queue.
-struct QueuedJob {
-  std::uint32_t id = 0;
-  std::uint32_t status = 0;  // JOB_STATUS_* bits
-  std::uint32_t pages = 0;
-  std::string document;
-  std::string note;  // why the despooler waits, when it said
-};
-// The queue in order; none, with the error code, when it cannot be read now.
-std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
-                                                std::uint32_t* error = nullptr);
-// Deletes a job of the printer's queue; false when it has no such job.
-bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job);
-
-// A printer-data value read whole (size query first): the error code (0
-// when it was read), the value type and the bytes.
-struct DataValue {
-  std::uint32_t error = 0;
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> bytes;
-};
-DataValue ReadData(const OpenedPrinter& printer, const std::string& name);
-// A value as text: texts converted, numbers in decimal, bytes up to the
-// first NUL.
-std::string DataText(const DataValue& value);
-// A short value (at most 63 bytes) as text up to its first NUL, read in
-// one call, so a value nothing has stored asks the language monitor once;
-// none when it cannot be read or is longer.
-std::optional<std::string> ReadShortText(const OpenedPrinter& printer, const std::string& name);
-// Stores a text (with its NUL) as a binary value, as the language monitor
-// stores its values: 0, or the error code.
-std::uint32_t StoreText(const OpenedPrinter& printer, const std::string& name,
-                        const std::string& text);
-// Deletes a value: 0, or the error code.
-std::uint32_t DeleteData(const OpenedPrinter& printer, const std::string& name);
-
-// A printer's default settings record as the driver left it (false when it
-// has none, with the last error set), and a trial of the driver's merge on
-// a record (false when the driver did not take it).
-bool ReadDefaultSettings(CPrinterDevmode& printer, devmode::SettingsRecord& record);
-bool TrialMerge(CPrinterDevmode& printer, devmode::SettingsRecord& record);
-
-// The printer's default record when it has one of ours, else the model
-// defaults; none with a message when neither can be made.
-std::optional<devmode::SettingsRecord> BaseSettings(const OpenedPrinter& printer,
-                                                    const std::u16string& name, std::string* error);
+// Opens the printer or ends the command: "no printer named ..." or "cannot
+// open the printer ...: why".
+OpenedPrinter OpenOrFail(const std::string& name, Access access);
 
 }  // namespace cli

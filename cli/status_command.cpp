@@ -144,7 +144,7 @@ void Show(const std::string& name, bool json) {
   const std::string printer_name = PrinterOrDefault(name);
   std::string port;
   {
-    OpenedPrinter printer(printer_name, Access::kUse);
+    OpenedPrinter printer = OpenOrFail(printer_name, Access::kUse);
     port = PortOf(printer);
   }
   const StatusReport report = Collect(printer_name, port);

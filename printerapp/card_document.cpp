@@ -1,15 +1,16 @@
 #include "printerapp/card_document.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/cardjob/card_settings.h"
 #include "common/cardjob/track_checks.h"
+#include "common/spooler_access/spooler_access.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/spooler/queue_signal.h"
-#include "platform/spooler/spooler.h"
 #include "printerapp/card_driver.h"
 #include "printerapp/card_media.h"
 #include "printerapp/printer_status.h"
@@ -17,9 +18,12 @@
 namespace printerapp {
 namespace {
 
+using spooler_access::Access;
+using spooler_access::OpenedPrinter;
+
 // The longest wait for the queue's notification before the spooled job is
 // looked at anyway: how soon a cancelled IPP job reaches the spooler.
-constexpr DWORD kFollowMs = 200;
+constexpr std::uint32_t kFollowMs = 200;
 
 std::string LastErrorText() { return platform::ErrorText(GetLastError()); }
 
@@ -62,23 +66,13 @@ std::vector<std::string> Assignments(pappl_job_t* job, const pappl_pr_options_t&
   return out;
 }
 
-struct SpooledJob {
-  bool present = false;
-  DWORD status = 0;
-};
-
-SpooledJob FindSpooledJob(HANDLE printer, DWORD job_id) {
-  DWORD needed = 0, returned = 0;
-  EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned);
-  std::vector<BYTE> buffer(needed);
-  if (needed == 0 ||
-      !EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &returned))
-    return {};
-  const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < returned; ++i) {
-    if (jobs[i].JobId == job_id) return {true, jobs[i].Status};
-  }
-  return {};
+// Whether the queue still holds the job; a queue that cannot be read counts
+// as one the job has left.
+bool Queued(const OpenedPrinter& printer, std::uint32_t job) {
+  const auto jobs = spooler_access::ReadQueue(printer);
+  return jobs &&
+         std::any_of(jobs->begin(), jobs->end(),
+                     [job](const spooler_access::QueuedJob& queued) { return queued.id == job; });
 }
 
 }  // namespace
@@ -93,11 +87,15 @@ std::unique_ptr<CardDocument> CardDocument::Start(pappl_job_t* job, pappl_pr_opt
   for (int t = 0; t < 3; ++t) doc->tracks_[t] = JobText(job, kTrackAttributes[t]);
   doc->two_sided_ = options->sides != PAPPL_SIDES_ONE_SIDED;
 
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(doc->printer_.c_str(), &handle, nullptr))
-    return doc->Fail("cannot open the printer: " + LastErrorText()), nullptr;
-  auto settings = cardjob::BaseSettings(handle, doc->printer_, &error);
-  ClosePrinter(handle);
+  std::optional<devmode::SettingsRecord> settings;
+  {
+    std::uint32_t why = 0;
+    const auto opened = OpenedPrinter::Open(papplPrinterGetName(printer), Access::kLook, &why);
+    if (!opened)
+      return doc->Fail(std::string("cannot open the printer: ") + platform::ErrorText(why)),
+             nullptr;
+    settings = spooler_access::BaseSettings(*opened, doc->printer_, &error);
+  }
   if (!settings) return doc->Fail(error), nullptr;
   std::vector<std::string> problems;
   devmode::SettingsRecord merged(devmode::Form::Wide);  // as the driver takes them
@@ -107,8 +105,7 @@ std::unique_ptr<CardDocument> CardDocument::Start(pappl_job_t* job, pappl_pr_opt
   if (auto problem = cardjob::CheckTracks(doc->tracks_, merged, platform::ToUtf8(doc->printer_)))
     return doc->Fail(problem->message), nullptr;
 
-  doc->dc_ = platform::gdi::PrinterDC::Create(
-      doc->printer_, reinterpret_cast<const DEVMODEW*>(settings->bytes().data()));
+  doc->dc_ = platform::gdi::PrinterDC::Create(doc->printer_, settings->bytes());
   if (!doc->dc_) return doc->Fail("cannot prepare the printer: " + LastErrorText()), nullptr;
   const char* name = papplJobGetName(job);
   if (!doc->dc_->StartDoc(platform::ToWide(name ? name : "IPP job")))
@@ -130,8 +127,7 @@ bool CardDocument::Page(const platform::gdi::ImageSource& image) {
     return Fail("the document has more than " + std::to_string(kMaxPages) + " pages");
   const bool front = !two_sided_ || pages_ % 2 == 0;
   if (!dc_->StartPage()) return Fail("cannot start a page: " + LastErrorText());
-  if (!dc_->DrawImage(image, cardjob::Fit(dc_->PageSize(), image)))
-    return Fail("cannot draw the page: " + LastErrorText());
+  if (!cardjob::DrawFitted(*dc_, image)) return Fail("cannot draw the page: " + LastErrorText());
   std::string error;
   if (front && !cardjob::DrawTracks(*dc_, tracks_, &error)) return Fail(error);
   if (!dc_->EndPage()) return Fail("cannot print the page: " + LastErrorText());
@@ -147,32 +143,31 @@ bool CardDocument::Finish() {
       return Fail("cannot print the back: " + LastErrorText());
   }
   if (!dc_->EndDoc()) return Fail("cannot finish the job: " + LastErrorText());
-  const DWORD spooled = dc_->job_id();
+  const std::uint32_t spooled = dc_->job_id();
   dc_.reset();
   platform::log::Info(platform::ToUtf8(printer_), spooled,
                       "spooled for IPP job " + std::to_string(papplJobGetID(job_)));
 
-  HANDLE handle = nullptr;
-  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-  if (!OpenPrinterW(printer_.c_str(), &handle, &access))
-    return Fail("cannot follow the spooled job: " + LastErrorText());
+  std::uint32_t why = 0;
+  const auto opened = OpenedPrinter::Open(platform::ToUtf8(printer_), Access::kAdminister, &why);
+  if (!opened)
+    return Fail(std::string("cannot follow the spooled job: ") + platform::ErrorText(why));
+  const OpenedPrinter& handle = *opened;
   pappl_printer_t* printer = papplJobGetPrinter(job_);
   // Woken when the queue changes (the job leaves it, the printer stores an
   // error), so the IPP job ends the moment the card is out.
   platform::spooler::QueueWatch watch(platform::ToUtf8(printer_));
   bool cancel_sent = false;
   for (;;) {
-    const SpooledJob now = FindSpooledJob(handle, spooled);
-    if (!now.present) break;
+    if (!Queued(handle, spooled)) break;
     if (papplJobIsCanceled(job_) && !cancel_sent) {
-      SetJobW(handle, spooled, 0, nullptr, JOB_CONTROL_DELETE);
+      spooler_access::DeleteJob(handle, spooled);
       cancel_sent = true;
     }
     ShowPrinterError(printer, handle, job_);
     watch.Wait(kFollowMs);
   }
   ShowPrinterError(printer, handle, job_);
-  ClosePrinter(handle);
   if (cancel_sent) return false;
   papplJobSetMessage(job_, "The card is printed.");
   papplJobSetImpressionsCompleted(job_, papplJobGetImpressions(job_));

@@ -3,22 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "common/errortext/error_texts.h"
 #include "common/protocol/ribbons.h"
-#include "platform/base/errors.h"
-#include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "printerapp/stored_ribbon.h"
 
 namespace printerapp {
 namespace {
 
+using spooler_access::OpenedPrinter;
+
 constexpr int kNoError = 1;
 
 // The code of the stored "PrinterError", kNoError when none is stored.
-int StoredError(HANDLE printer) {
+int StoredError(const OpenedPrinter& printer) {
   const std::string text = StoredText(printer, "PrinterError");
   char* end = nullptr;
   const long code = std::strtol(text.c_str(), &end, 10);
@@ -33,7 +31,7 @@ std::string RibbonName(const std::string& type_text) {
   return "Ribbon";
 }
 
-void SetSupplies(pappl_printer_t* printer, HANDLE handle) {
+void SetSupplies(pappl_printer_t* printer, const OpenedPrinter& handle) {
   const std::string info = StoredText(handle, "RibbonInfo");
   pappl_supply_t supply{};
   supply.color = PAPPL_SUPPLY_COLOR_BLACK;
@@ -50,7 +48,7 @@ void SetSupplies(pappl_printer_t* printer, HANDLE handle) {
 
 // The spooler's card count beside PAPPL's own impressions counter: PAPPL
 // only adds, so the difference is added.
-void SetCardCount(pappl_printer_t* printer, HANDLE handle) {
+void SetCardCount(pappl_printer_t* printer, const OpenedPrinter& handle) {
   const std::string text = StoredText(handle, "CardCount");
   char* end = nullptr;
   const long count = std::strtol(text.c_str(), &end, 10);
@@ -61,16 +59,8 @@ void SetCardCount(pappl_printer_t* printer, HANDLE handle) {
 
 }  // namespace
 
-std::string StoredText(HANDLE printer, const char* name) {
-  DWORD type = 0, needed = 0;
-  std::vector<BYTE> data(512);
-  if (GetPrinterDataA(printer, name, &type, data.data(), static_cast<DWORD>(data.size()),
-                      &needed) != ERROR_SUCCESS)
-    return {};
-  data.resize(std::min<std::size_t>(needed, data.size()));
-  std::size_t n = 0;
-  while (n < data.size() && data[n] != 0) ++n;
-  return std::string(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+std::string StoredText(const OpenedPrinter& printer, const char* name) {
+  return spooler_access::ReadText(printer, name, 512).value_or("");
 }
 
 std::string Field(const std::string& fields, const std::string& name) {
@@ -119,7 +109,7 @@ void SetJobMessage(pappl_job_t* job, const std::string& text) {
 
 }  // namespace
 
-void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job) {
+void ShowPrinterError(pappl_printer_t* printer, const OpenedPrinter& handle, pappl_job_t* job) {
   const int code = StoredError(handle);
   const pappl_preason_t reasons = ReasonsForError(code);
   constexpr pappl_preason_t kOurs = PAPPL_PREASON_OTHER | PAPPL_PREASON_COVER_OPEN |
@@ -140,17 +130,18 @@ void ShowPrinterError(pappl_printer_t* printer, HANDLE handle, pappl_job_t* job)
 }
 
 bool UpdatePrinterStatus(pappl_printer_t* printer) {
-  HANDLE handle = nullptr;
-  const std::u16string name = platform::ToWide(papplPrinterGetName(printer));
-  if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
-    papplPrinterSetReasons(printer, PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
-    return false;
+  {
+    const auto handle =
+        OpenedPrinter::Open(papplPrinterGetName(printer), spooler_access::Access::kLook);
+    if (!handle) {
+      papplPrinterSetReasons(printer, PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
+      return false;
+    }
+    papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
+    ShowPrinterError(printer, *handle, nullptr);
+    SetSupplies(printer, *handle);
+    SetCardCount(printer, *handle);
   }
-  papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
-  ShowPrinterError(printer, handle, nullptr);
-  SetSupplies(printer, handle);
-  SetCardCount(printer, handle);
-  ClosePrinter(handle);
   FollowStoredRibbon(printer);
   return true;
 }

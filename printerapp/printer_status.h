@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/base/types.h"
+#include "common/spooler_access/spooler_access.h"
 
 namespace printerapp {
 
@@ -19,10 +19,11 @@ bool UpdatePrinterStatus(pappl_printer_t* printer);
 
 // Shows the printer's current error on the printer and, with its title, as
 // the job's message while the job waits for it.
-void ShowPrinterError(pappl_printer_t* printer, HANDLE spooler_printer, pappl_job_t* job);
+void ShowPrinterError(pappl_printer_t* printer,
+                      const spooler_access::OpenedPrinter& spooler_printer, pappl_job_t* job);
 
 // A stored printer-data value as text, empty when it is not there.
-std::string StoredText(HANDLE spooler_printer, const char* name);
+std::string StoredText(const spooler_access::OpenedPrinter& spooler_printer, const char* name);
 // "Name=value;" field of a fielded value, empty when missing.
 std::string Field(const std::string& fields, const std::string& name);
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "common/spooler_access/spooler_access.h"
 #include "install/installer.h"
 #include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 
 namespace printerapp {
 namespace {
@@ -48,17 +48,12 @@ std::string DeviceUri(const std::string& printer) {
 }
 
 std::vector<std::string> OrvanePrinters() {
-  DWORD needed = 0, returned = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-  std::vector<BYTE> buffer(needed);
+  std::uint32_t error = 0;
   std::vector<std::string> names;
-  if (needed == 0 ||
-      !EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned))
-    return names;
-  const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  for (DWORD i = 0; i < returned; ++i) {
-    if (printers[i].pDriverName && std::strcmp(printers[i].pDriverName, install::kDriverName) == 0)
-      names.emplace_back(printers[i].pPrinterName);
+  const auto printers = spooler_access::ListPrinters(&error);
+  if (!printers) return names;
+  for (const spooler_access::InstalledPrinter& printer : *printers) {
+    if (printer.driver == install::kDriverName) names.push_back(printer.name);
   }
   return names;
 }

@@ -1,21 +1,18 @@
 #include "printerapp/stored_ribbon.h"
 
-#include "common/cardjob/card_settings.h"
 #include "common/devmode/settings_layout.h"
 #include "common/protocol/ribbons.h"
+#include "common/spooler_access/spooler_access.h"
 #include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
 #include "printerapp/card_driver.h"
 
 namespace printerapp {
 
 std::optional<int> StoredRibbon(const std::string& printer) {
-  const std::u16string name = platform::ToWide(printer);
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(name.c_str(), &handle, nullptr)) return std::nullopt;
+  const auto handle = spooler_access::OpenedPrinter::Open(printer, spooler_access::Access::kLook);
+  if (!handle) return std::nullopt;
   std::string error;
-  const auto settings = cardjob::BaseSettings(handle, name, &error);
-  ClosePrinter(handle);
+  const auto settings = spooler_access::BaseSettings(*handle, platform::ToWide(printer), &error);
   if (!settings) return std::nullopt;
   const std::int32_t ribbon = settings->I32(devmode::off::kRibbonType);
   if (!common::ribbons::FindRibbon(ribbon)) return std::nullopt;

@@ -4,8 +4,7 @@
 
 #include "common/errortext/error_texts.h"
 #include "common/errortext/remedies.h"
-#include "platform/base/text.h"
-#include "platform/spooler/spooler.h"
+#include "common/spooler_access/spooler_access.h"
 #include "printerapp/maintenance_pages.h"
 #include "printerapp/printer_status.h"
 #include "toolbox/low_ribbon.h"
@@ -42,17 +41,19 @@ void OrderLink(pappl_client_t* client, const std::string& ribbon_info) {
 bool StatusPage(pappl_client_t* client, void* data) {
   auto* printer = static_cast<pappl_printer_t*>(data);
   papplClientHTMLPrinterHeader(client, printer, "Card printer", 10, nullptr, nullptr);
-  HANDLE handle = nullptr;
-  const std::u16string name = platform::ToWide(papplPrinterGetName(printer));
-  if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
-    papplClientHTMLPuts(client, "<p class=\"orvane-error\">The printer is not installed.</p>\n");
-    papplClientHTMLPrinterFooter(client);
-    return true;
+  std::string error, ribbon, cards;
+  {
+    const auto handle = spooler_access::OpenedPrinter::Open(papplPrinterGetName(printer),
+                                                            spooler_access::Access::kLook);
+    if (!handle) {
+      papplClientHTMLPuts(client, "<p class=\"orvane-error\">The printer is not installed.</p>\n");
+      papplClientHTMLPrinterFooter(client);
+      return true;
+    }
+    error = StoredText(*handle, "PrinterError");
+    ribbon = StoredText(*handle, "RibbonInfo");
+    cards = StoredText(*handle, "CardCount");
   }
-  const std::string error = StoredText(handle, "PrinterError");
-  const std::string ribbon = StoredText(handle, "RibbonInfo");
-  const std::string cards = StoredText(handle, "CardCount");
-  ClosePrinter(handle);
 
   papplClientHTMLPuts(
       client, "<div class=\"row\"><div class=\"col-12\">\n<h2 class=\"title\">Status</h2>\n");

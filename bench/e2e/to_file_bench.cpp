@@ -177,8 +177,11 @@ void BM_PageDraw(benchmark::State& state, const std::string& (*input)()) {
     surface.Whiten();
     std::string error;
     auto image = platform::gdi::ImageSource::Open(input(), 0, &error);
+    const auto page = surface.obj()->sizlBitmap;
+    const cardjob::PageArea area =
+        image ? cardjob::Fit(page.cx, page.cy, *image) : cardjob::PageArea{};
     if (!image ||
-        !image->DrawOn(*surface.obj(), cardjob::Fit(surface.obj()->sizlBitmap, *image), &error)) {
+        !image->DrawOn(*surface.obj(), {area.left, area.top, area.right, area.bottom}, &error)) {
       state.SkipWithError(error.c_str());
       return;
     }

@@ -60,7 +60,7 @@ TEST_F(SpoolerAccessTest, AnOpenPrinterIsClosedOnceWhereverItWasMoved) {
   opened.reset();  // the moved-from printer closes nothing
   EXPECT_EQ(cli::PortOf(moved), Port());
 
-  cli::OpenedPrinter other("Desk", cli::Access::kLook);
+  cli::OpenedPrinter other = cli::OpenOrFail("Desk", cli::Access::kLook);
   other = std::move(moved);  // closes the printer other held, takes this one
   EXPECT_EQ(other.native(), handle);
   EXPECT_EQ(cli::PortOf(other), Port());
@@ -74,7 +74,7 @@ TEST_F(SpoolerAccessTest, AnOpenPrinterIsClosedOnceWhereverItWasMoved) {
 TEST_F(SpoolerAccessTest, TheQueueAndThePrintersAreReadAsRecords) {
   const std::uint32_t first = Queue(u"Front"), second = Queue(u"Back and front");
   ASSERT_NE(first, 0u);
-  cli::OpenedPrinter printer("Desk", cli::Access::kAll);
+  cli::OpenedPrinter printer = cli::OpenOrFail("Desk", cli::Access::kAll);
   auto jobs = cli::ReadQueue(printer);
   ASSERT_TRUE(jobs);
   ASSERT_EQ(jobs->size(), 2u);
@@ -108,7 +108,7 @@ TEST_F(SpoolerAccessTest, TheQueueAndThePrintersAreReadAsRecords) {
 }
 
 TEST_F(SpoolerAccessTest, ValuesAreStoredReadAndDeletedAsText) {
-  cli::OpenedPrinter printer("Desk", cli::Access::kAll);
+  cli::OpenedPrinter printer = cli::OpenOrFail("Desk", cli::Access::kAll);
   ASSERT_EQ(cli::StoreText(printer, "Note", "hello"), ERROR_SUCCESS);
   const cli::DataValue value = cli::ReadData(printer, "Note");
   EXPECT_EQ(value.error, ERROR_SUCCESS);

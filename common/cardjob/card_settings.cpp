@@ -8,7 +8,6 @@
 #include "platform/base/error_reason.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
-#include "platform/gdi/printer_dc.h"
 
 namespace cardjob {
 namespace {
@@ -63,10 +62,10 @@ std::vector<std::string> CardAssignments(int index) {
   return {"cardSizeIndex=" + std::to_string(index), "dmPaperSize=" + std::to_string(257 + index)};
 }
 
-std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u16string& name,
+std::optional<devmode::SettingsRecord> BaseSettings(std::span<const std::uint8_t> stored,
+                                                    const std::u16string& name,
                                                     std::string* error) {
   devmode::SettingsRecord record(devmode::Form::Wide);
-  const std::vector<std::uint8_t> stored = platform::gdi::PrinterDefaultSettings(printer);
   if (stored.size() == record.size()) {
     std::copy(stored.begin(), stored.end(), record.bytes().begin());
     return record;

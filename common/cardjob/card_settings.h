@@ -3,14 +3,15 @@
 // assignments written into it with the merge's own checks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/devmode/field_assign.h"
 #include "common/devmode/settings_record.h"
-#include "platform/base/types.h"
 
 namespace cardjob {
 
@@ -31,10 +32,11 @@ std::string Names(const ChoiceTable& table);
 // The assignments that pick card-list entry index ahead of any stored form.
 std::vector<std::string> CardAssignments(int index);
 
-// The printer's default record when it has one of ours, else the model
-// defaults; nothing with a message when neither can be made.
-std::optional<devmode::SettingsRecord> BaseSettings(HANDLE printer, const std::u16string& name,
-                                                    std::string* error);
+// The printer's stored default record (empty when it has none) when it is
+// one of ours, else the model defaults; nothing with a message when neither
+// can be made.
+std::optional<devmode::SettingsRecord> BaseSettings(std::span<const std::uint8_t> stored,
+                                                    const std::u16string& name, std::string* error);
 
 // The assignments ("field[.index]=value") in order; nothing, with the
 // message, when one names no field or holds a value of the wrong shape.

@@ -37,7 +37,7 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
   for (const Case& c : cases) {
     devmode::SettingsRecord record(devmode::Form::Wide);
     std::string error;
-    auto base = BaseSettings(nullptr, u"Orvane", &error);
+    auto base = BaseSettings({}, u"Orvane", &error);
     ASSERT_TRUE(base) << error;
     std::vector<std::string> problems;
     EXPECT_EQ(ApplySettings(c.texts, u"Orvane", *base, &problems), c.expected) << c.texts[0];
@@ -45,9 +45,32 @@ TEST(CardSettings, RefusedAndUnreadableValuesAreTold) {
   }
 }
 
+TEST(CardSettings, AStoredRecordOfOursIsTheBaseAndAnyOtherIsNot) {
+  std::string error;
+  const auto defaults = BaseSettings({}, u"Orvane", &error);
+  ASSERT_TRUE(defaults) << error;
+  // A ribbon other than the model's default, so the case shows which record
+  // was taken.
+  const std::int32_t model_ribbon = defaults->I32(devmode::off::kRibbonType);
+  const std::int32_t ribbon = model_ribbon == 4 ? 1 : 4;
+  devmode::SettingsRecord stored = *defaults;
+  stored.SetI32(devmode::off::kRibbonType, ribbon);
+  const std::vector<std::uint8_t> whole(stored.bytes().begin(), stored.bytes().end());
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 1);
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    std::int32_t ribbon;
+  };
+  for (const Case& c : {Case{whole, ribbon}, Case{cut, model_ribbon}}) {
+    const auto base = BaseSettings(c.bytes, u"Orvane", &error);
+    ASSERT_TRUE(base) << error;
+    EXPECT_EQ(base->I32(devmode::off::kRibbonType), c.ribbon) << c.bytes.size();
+  }
+}
+
 TEST(TrackChecks, TextTheTrackCannotHoldIsToldWithTheTrackAndItsLimits) {
   std::string error;
-  auto settings = BaseSettings(nullptr, u"Orvane", &error);
+  auto settings = BaseSettings({}, u"Orvane", &error);
   ASSERT_TRUE(settings) << error;
   devmode::SettingsRecord no_encoder = *settings;
   no_encoder.SetU32(devmode::off::kModelCaps,
