@@ -223,7 +223,8 @@ def main():
     w("Whole processes, each with an empty state folder (so `orvane print --to-file` "
       "also makes its temporary printer). The PDF is the badge as a one-page PDF; "
       "`pdftoppm -r 300` only renders that page. Peak memory is the child's largest "
-      "resident size.")
+      "resident size, which counts the benchmark program that starts it (the kernel "
+      "carries that over the exec): `/bin/true`'s row is that floor.")
     w("")
     w("| Command | median ms | fastest ms | CPU ms | peak MB | peer | x peer (median) |")
     w("|---|---:|---:|---:|---:|---|---:|")

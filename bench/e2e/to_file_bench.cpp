@@ -4,14 +4,12 @@
 // the temporary printer is made too), `pdftoppm -r 300` of that PDF (poppler
 // rendering the page at the printer's resolution, nothing more), and a plain
 // libpng read of the PNG in this process. Each child's peak memory is
-// reported beside its time. `orvane version` is the command's own start,
-// beside /bin/true, the cost of starting any process here. The page alone,
-// in this process: each picture opened and drawn into a card-sized 32-bit
-// surface as `orvane print` draws it (the surface whitened first, as the
-// driver starts a page), beside the whitening alone.
+// reported beside its time; a child's peak counts the memory of the
+// process that started it (the kernel carries it over the exec), so this
+// program keeps small: the page drawn in this process is bench_page_draw's.
+// `orvane version` is the command's own start, beside /bin/true, the cost
+// of starting any process here.
 #include <benchmark/benchmark.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
@@ -25,9 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cardjob/card_drawing.h"
-#include "platform/gdi/ddi.h"
-#include "platform/gdi/image_source.h"
+#include "bench/support/badge_files.h"
 #include "testing/temp_home.h"
 
 extern char** environ;
@@ -35,7 +31,6 @@ extern char** environ;
 namespace {
 
 const std::string kBuild = ORVANE_BUILD;
-const std::string kBadge = kBuild + "/share/orvane/examples/badge-front.png";
 
 struct Run {
   bool ok = false;
@@ -69,26 +64,6 @@ Run Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
   return run;
 }
 
-// The badge as a one-page PDF of the card's size (the picture at 300 dpi).
-const std::string& BadgePdf() {
-  static testing_support::TempHome dir;
-  static const std::string path = [] {
-    const std::string out = dir.path() + "/badge-front.pdf";
-    cairo_surface_t* png = cairo_image_surface_create_from_png(kBadge.c_str());
-    const double w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
-    cairo_surface_t* pdf = cairo_pdf_surface_create(out.c_str(), w * 72 / 300, h * 72 / 300);
-    cairo_t* cr = cairo_create(pdf);
-    cairo_scale(cr, 72.0 / 300, 72.0 / 300);
-    cairo_set_source_surface(cr, png, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(pdf);
-    cairo_surface_destroy(png);
-    return out;
-  }();
-  return path;
-}
-
 void Report(benchmark::State& state, const std::vector<Run>& runs) {
   double cpu = 0, peak = 0;
   for (const Run& r : runs) cpu += r.cpu_ms, peak = std::max(peak, r.peak_mb);
@@ -117,13 +92,11 @@ void BM_OrvaneToFile(benchmark::State& state, const std::string& (*input)()) {
             {kBuild + "/bin/orvane", "print", "--to-file", out.path() + "/card.bin", input()});
 }
 
-const std::string& BadgePng() { return kBadge; }
-
 void BM_Pdftoppm(benchmark::State& state) {
   testing_support::TempHome out;
   for (const char* program : {"/usr/bin/pdftoppm", "/usr/local/bin/pdftoppm"}) {
     if (access(program, X_OK) == 0) {
-      SpawnEach(state, {program, "-r", "300", BadgePdf(), out.path() + "/page"});
+      SpawnEach(state, {program, "-r", "300", bench::BadgePdf(), out.path() + "/page"});
       return;
     }
   }
@@ -134,7 +107,7 @@ void BM_LibpngRead(benchmark::State& state) {
   for (auto _ : state) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, kBadge.c_str())) {
+    if (!png_image_begin_read_from_file(&image, bench::BadgePng().c_str())) {
       state.SkipWithError("libpng cannot read the badge");
       return;
     }
@@ -145,72 +118,6 @@ void BM_LibpngRead(benchmark::State& state) {
   }
 }
 
-// A CR-80 side's surface, bottom-up as the driver makes it.
-class CardSurface {
- public:
-  CardSurface()
-      : handle_(EngCreateBitmap({634, 1011}, 4 * 634, BMF_32BPP, BMF_NOZEROINIT, nullptr)),
-        obj_(handle_ ? EngLockSurface(handle_) : nullptr) {}
-  ~CardSurface() {
-    if (obj_) EngUnlockSurface(obj_);
-    if (handle_) EngDeleteSurface(handle_);
-  }
-  SURFOBJ* obj() const { return obj_; }
-  void Whiten() const { std::memset(obj_->pvBits, 0xFF, obj_->cjBits); }
-
- private:
-  HBITMAP handle_;
-  SURFOBJ* obj_;
-};
-
-void BM_PageWhiten(benchmark::State& state) {
-  CardSurface surface;
-  for (auto _ : state) {
-    surface.Whiten();
-    benchmark::ClobberMemory();
-  }
-}
-
-void BM_PageDraw(benchmark::State& state, const std::string& (*input)()) {
-  CardSurface surface;
-  for (auto _ : state) {
-    surface.Whiten();
-    std::string error;
-    auto image = platform::gdi::ImageSource::Open(input(), 0, &error);
-    const auto page = surface.obj()->sizlBitmap;
-    const cardjob::PageArea area =
-        image ? cardjob::Fit(page.cx, page.cy, *image) : cardjob::PageArea{};
-    if (!image ||
-        !image->DrawOn(*surface.obj(), {area.left, area.top, area.right, area.bottom}, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    benchmark::ClobberMemory();
-  }
-}
-
-// The badge at two thirds of its size: drawn, it is scaled up to the card.
-const std::string& SmallBadgePng() {
-  static testing_support::TempHome dir;
-  static const std::string path = [] {
-    const std::string out = dir.path() + "/badge-small.png";
-    cairo_surface_t* png = cairo_image_surface_create_from_png(kBadge.c_str());
-    const int w = cairo_image_surface_get_width(png) * 2 / 3;
-    const int h = cairo_image_surface_get_height(png) * 2 / 3;
-    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(small);
-    cairo_scale(cr, 2.0 / 3, 2.0 / 3);
-    cairo_set_source_surface(cr, png, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(small, out.c_str());
-    cairo_surface_destroy(small);
-    cairo_surface_destroy(png);
-    return out;
-  }();
-  return path;
-}
-
 void BM_StartOrvane(benchmark::State& state) {
   SpawnEach(state, {kBuild + "/bin/orvane", "version"});
 }
@@ -218,16 +125,14 @@ void BM_StartTrue(benchmark::State& state) { SpawnEach(state, {"/bin/true"}); }
 
 BENCHMARK(BM_StartOrvane)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OrvaneToFile, png, BadgePng)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OrvaneToFile, pdf, BadgePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibpngRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PageWhiten)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PageDraw, png, BadgePng)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PageDraw, png_scaled, SmallBadgePng)
+BENCHMARK_CAPTURE(BM_OrvaneToFile, png, bench::BadgePng)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_PageDraw, pdf, BadgePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OrvaneToFile, pdf, bench::BadgePdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibpngRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,12 +6,11 @@
 // IPP path, orvane for the direct one. ipptool asks for the job's state
 // every 5 ms, so the figure holds at most that much of waiting.
 #include <benchmark/benchmark.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/support/badge_files.h"
 #include "e2e/child_process.h"
 #include "install/installer.h"
 #include "printerapp/tests/app_fixture.h"
@@ -20,28 +19,6 @@
 namespace {
 
 const std::string kBuild = ORVANE_BUILD;
-const std::string kBadgePng = kBuild + "/share/orvane/examples/badge-front.png";
-
-// The badge's front as a PDF page of the card's size, the picture at the
-// printer's 300 dpi.
-bool WriteBadgePdf(const std::string& path) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(kBadgePng.c_str());
-  const bool ok = cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS;
-  const double to_points = 72.0 / 300;
-  cairo_surface_t* page =
-      cairo_pdf_surface_create(path.c_str(), cairo_image_surface_get_width(picture) * to_points,
-                               cairo_image_surface_get_height(picture) * to_points);
-  cairo_t* cr = cairo_create(page);
-  cairo_scale(cr, to_points, to_points);
-  cairo_set_source_surface(cr, picture, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(page);
-  const bool written = ok && cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(page);
-  cairo_surface_destroy(picture);
-  return written;
-}
 
 // One state folder with the printer "Orvane" on a file port, the badge
 // PDF, and the application serving the printer; made once for both
@@ -49,12 +26,12 @@ bool WriteBadgePdf(const std::string& path) {
 struct Setup {
   testing_support::TempHome home;
   e2e::ChildProcess app;
-  std::string pdf = home.path() + "/badge-front.pdf";
+  const std::string& pdf = bench::BadgePdf();
   int port = 0;
   bool ok = false;
 
   Setup() {
-    if (!WriteBadgePdf(pdf)) return;
+    if (pdf.empty()) return;
     install::InstallOptions options;
     options.printer_name = "Orvane";
     options.port = "file:" + home.path() + "/port.out";
