@@ -116,15 +116,20 @@ TEST_F(SpoolerAccessTest, ValuesAreStoredReadAndDeletedAsText) {
   EXPECT_EQ(value.bytes, (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', 0}));
   EXPECT_EQ(cli::DataText(value), "hello");
 
-  // A short read takes at most 63 bytes, the NUL included.
+  // A short read takes at most 63 bytes, the NUL included; a read of the
+  // printer application's status values at most 512.
   struct Case {
     std::string stored;
+    std::uint32_t most;  // 0: the short read
     bool read;
   };
   for (const Case& c :
-       {Case{"43", true}, Case{std::string(62, '7'), true}, Case{std::string(63, '7'), false}}) {
+       {Case{"43", 0, true}, Case{std::string(62, '7'), 0, true},
+        Case{std::string(63, '7'), 0, false}, Case{"43", 512, true},
+        Case{std::string(511, '7'), 512, true}, Case{std::string(512, '7'), 512, false}}) {
     ASSERT_EQ(cli::StoreText(printer, "PrinterError", c.stored), ERROR_SUCCESS);
-    const auto text = cli::ReadShortText(printer, "PrinterError");
+    const auto text = c.most == 0 ? cli::ReadShortText(printer, "PrinterError")
+                                  : spooler_access::ReadText(printer, "PrinterError", c.most);
     EXPECT_EQ(text.has_value(), c.read) << c.stored.size();
     EXPECT_EQ(text.value_or(""), c.read ? c.stored : "");
   }
