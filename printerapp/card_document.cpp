@@ -1,6 +1,5 @@
 #include "printerapp/card_document.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/cardjob/card_settings.h"
@@ -66,13 +65,17 @@ std::vector<std::string> Assignments(pappl_job_t* job, const pappl_pr_options_t&
   return out;
 }
 
-// Whether the queue still holds the job; a queue that cannot be read counts
-// as one the job has left.
-bool Queued(const OpenedPrinter& printer, std::uint32_t job) {
+// Where a spooled job stands, as far as the queue tells.
+enum class Spooled { kQueued, kBeingDeleted, kGone, kUnknown };
+
+Spooled Look(const OpenedPrinter& printer, std::uint32_t job) {
   const auto jobs = spooler_access::ReadQueue(printer);
-  return jobs &&
-         std::any_of(jobs->begin(), jobs->end(),
-                     [job](const spooler_access::QueuedJob& queued) { return queued.id == job; });
+  if (!jobs) return Spooled::kUnknown;  // busy now: looked at again
+  for (const spooler_access::QueuedJob& queued : *jobs) {
+    if (queued.id == job)
+      return spooler_access::BeingDeleted(queued) ? Spooled::kBeingDeleted : Spooled::kQueued;
+  }
+  return Spooled::kGone;
 }
 
 }  // namespace
@@ -157,9 +160,15 @@ bool CardDocument::Finish() {
   // Woken when the queue changes (the job leaves it, the printer stores an
   // error), so the IPP job ends the moment the card is out.
   platform::spooler::QueueWatch watch(platform::ToUtf8(printer_));
-  bool cancel_sent = false;
+  const std::string name = platform::ToUtf8(printer_);
+  bool cancel_sent = false, deleted = false;
   for (;;) {
-    if (!Queued(handle, spooled)) break;
+    const Spooled state = Look(handle, spooled);
+    if (state == Spooled::kGone) break;
+    // A queue that cannot be read is no news: only a printer that is gone
+    // ends the wait without the job leaving the queue.
+    if (state == Spooled::kUnknown && !spooler_access::PrinterExists(name)) break;
+    deleted |= state == Spooled::kBeingDeleted;
     if (papplJobIsCanceled(job_) && !cancel_sent) {
       spooler_access::DeleteJob(handle, spooled);
       cancel_sent = true;
@@ -169,6 +178,11 @@ bool CardDocument::Finish() {
   }
   ShowPrinterError(printer, handle, job_);
   if (cancel_sent) return false;
+  // A card deleted from the queue or a printer removed under it never
+  // printed, whatever the queue looks like now.
+  if (deleted) return Fail("the card was cancelled before it printed");
+  if (!spooler_access::PrinterExists(name))
+    return Fail("the printer was removed before the card printed");
   papplJobSetMessage(job_, "The card is printed.");
   papplJobSetImpressionsCompleted(job_, papplJobGetImpressions(job_));
   return true;

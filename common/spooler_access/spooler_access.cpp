@@ -181,6 +181,10 @@ std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
   return jobs;
 }
 
+bool BeingDeleted(const QueuedJob& job) {
+  return (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
+}
+
 bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job) {
   return SetJobW(printer.native(), job, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
 }

@@ -90,6 +90,8 @@ std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
                                                 std::uint32_t* error = nullptr);
 // Deletes a job of the printer's queue; false when it has no such job.
 bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job);
+// Whether a queued job is being deleted (cancelled before it printed).
+bool BeingDeleted(const QueuedJob& job);
 
 // A printer-data value read whole (size query first): the error code (0
 // when it was read), the value type and the bytes.

@@ -192,6 +192,24 @@ TEST_F(PrinterAppTest, ThePrintersErrorIsAReasonUntilItIsCleared) {
   EXPECT_EQ(sim_->CardFiles(), 1) << "the waiting card was lost or printed twice";
 }
 
+// A card deleted from the queue outside IPP (here `orvane cancel`) while the
+// printer holds it never printed: the IPP job says so instead of "printed".
+TEST_F(PrinterAppTest, ACardCancelledOutsideIppEndsItsJobAborted) {
+  ASSERT_TRUE(sim_->Set("error=21"));
+  ASSERT_TRUE(
+      Ipptool("error-state.test",
+              {{"filetype", "image/png"}, {"reason", "other"}, {"title", "Wrong Ribbon Installed"}},
+              kImages + "/red_blue.png"));
+  e2e::ChildProcess cancel(testing_support::BuildDir() + "/bin/orvane",
+                           {"cancel", "--printer", "Orvane"}, Path("cancel.log"));
+  ASSERT_EQ(cancel.Wait(30000), 0) << cancel.Log();
+  EXPECT_TRUE(
+      Ipptool("job-aborted.test", {{"job", "1"}, {"message", "/cancelled before it printed/"}}));
+  ASSERT_TRUE(sim_->Set("clear"));
+  EXPECT_TRUE(Ipptool("error-cleared.test"));
+  EXPECT_EQ(sim_->CardFiles(), 0);
+}
+
 TEST_F(PrinterAppTest, UntrustedJobsFailWithAReasonAndTheNextJobPrints) {
   WriteHugePng(Path("huge.png"));
   WriteDamagedPdf(Path("damaged.pdf"));
