@@ -35,17 +35,31 @@ void StoreValue(const char* name, const char* text) {
   ClosePrinter(h);
 }
 
-TEST(StoreSync, DeliveryStepsAndQueuedJobsReachTheDiskAndTheDespoolersOtherWritesDoNotWait) {
-  InstallFaultVfs();
-  testing_support::TempHome home;
-  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+// The printer, on a file port in `dir`, installed as the installer does.
+void InstallFilePrinter(const std::string& dir) {
   install::InstallOptions options;
   options.printer_name = kPrinter;
-  options.port = "file:" + home.path() + "/out.prn";
+  options.port = "file:" + dir + "/out.prn";
   std::string why;
   ASSERT_TRUE(install::InstallPrinter(
       install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &why))
       << why;
+}
+
+// A card's job written and left open: the caller ends it.
+void StartCard(HANDLE* h) {
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), h, nullptr));
+  DOC_INFO_1A doc{const_cast<char*>("Card"), nullptr, const_cast<char*>("RAW")};
+  ASSERT_NE(StartDocPrinterA(*h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(*h, "card", 4, &written));
+}
+
+TEST(StoreSync, DeliveryStepsAndQueuedJobsReachTheDiskAndTheDespoolersOtherWritesDoNotWait) {
+  InstallFaultVfs();
+  testing_support::TempHome home;
+  ::setenv("ORVANE_SPOOL_WORKER", "none", 1);
+  InstallFilePrinter(home.path());
   ASSERT_NE(platform::store::Db(), nullptr);
   spooler::SetJobStatusText(kJob, "");  // the record's table and row, as the despooler makes them
 
@@ -70,11 +84,7 @@ TEST(StoreSync, DeliveryStepsAndQueuedJobsReachTheDiskAndTheDespoolersOtherWrite
   }
   // A queued job is on the disk when the writer hears it is queued.
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), &h, nullptr));
-  DOC_INFO_1A doc{const_cast<char*>("Card"), nullptr, const_cast<char*>("RAW")};
-  ASSERT_NE(StartDocPrinterA(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
-  DWORD written = 0;
-  ASSERT_TRUE(WritePrinter(h, "card", 4, &written));
+  StartCard(&h);
   const int before_queued = StoreSyncs();
   ASSERT_TRUE(EndDocPrinter(h));
   EXPECT_GT(StoreSyncs(), before_queued) << "the job was queued";
@@ -99,20 +109,10 @@ TEST(StoreSync, OnlyADiscardableStateDirectorySkipsTheDisk) {
       ASSERT_TRUE(platform::store::MarkDiscardable(home.path()));
     }
     const int before = StoreSyncs();
-    install::InstallOptions options;
-    options.printer_name = kPrinter;
-    options.port = "file:" + home.path() + "/out.prn";
-    std::string why;
-    ASSERT_TRUE(install::InstallPrinter(
-        install::PathsFromBinDir(testing_support::BuildDir() + "/bin"), options, nullptr, &why))
-        << why;
+    InstallFilePrinter(home.path());
     const int installed = StoreSyncs();
     HANDLE h = nullptr;
-    ASSERT_TRUE(OpenPrinterA(const_cast<char*>(kPrinter), &h, nullptr));
-    DOC_INFO_1A doc{const_cast<char*>("Card"), nullptr, const_cast<char*>("RAW")};
-    ASSERT_NE(StartDocPrinterA(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
-    DWORD written = 0;
-    ASSERT_TRUE(WritePrinter(h, "card", 4, &written));
+    StartCard(&h);
     ASSERT_TRUE(EndDocPrinter(h));
     ClosePrinter(h);
     EXPECT_EQ(installed > before, !discardable) << "install, discardable " << discardable;

@@ -95,4 +95,15 @@ bool PrinterAppTest::Ipptool(const std::string& test_file,
   return false;
 }
 
+bool PrinterAppTest::PrintPngCard(const std::string& png) {
+  return Ipptool("print-card.test",
+                 {{"filetype", "image/png"},
+                  {"sides", "one-sided"},
+                  {"track", "1"},
+                  {"ribbon", "K"},
+                  {"state", "9"},
+                  {"message", "The card is printed."}},
+                 png);
+}
+
 }  // namespace printerapp

@@ -32,6 +32,9 @@ class PrinterAppTest : public ::testing::Test {
   // the file passed; its report goes to the test's output otherwise.
   bool Ipptool(const std::string& test_file, const std::map<std::string, std::string>& vars = {},
                const std::string& document = "");
+  // A one-sided card of the PNG with track 1 on the K ribbon, followed
+  // until it is printed.
+  bool PrintPngCard(const std::string& png);
   std::string Path(const std::string& name) const { return home_.path() + "/" + name; }
   int port() const { return port_; }
 

@@ -112,14 +112,7 @@ TEST_F(PrinterAppTest, ThePrintersDespoolerWaitsBetweenJobsAndEndsWithTheApplica
   using platform::spooler::DespoolerRunning;
   ASSERT_TRUE(e2e::WaitUntil([] { return DespoolerRunning("Orvane"); }, 20000));
   for (int card = 1; card <= 2; ++card) {
-    ASSERT_TRUE(Ipptool("print-card.test",
-                        {{"filetype", "image/png"},
-                         {"sides", "one-sided"},
-                         {"track", "1"},
-                         {"ribbon", "K"},
-                         {"state", "9"},
-                         {"message", "The card is printed."}},
-                        kImages + "/red_blue.png"));
+    ASSERT_TRUE(PrintPngCard(kImages + "/red_blue.png"));
     EXPECT_EQ(sim_->CardFiles(), card);
     EXPECT_TRUE(DespoolerRunning("Orvane")) << "it did not wait for the next job";
   }
@@ -237,14 +230,7 @@ TEST_F(PrinterAppTest, UntrustedJobsFailWithAReasonAndTheNextJobPrints) {
         << c.file;
   }
   EXPECT_EQ(sim_->CardFiles(), 0);
-  EXPECT_TRUE(Ipptool("print-card.test",
-                      {{"filetype", "image/png"},
-                       {"sides", "one-sided"},
-                       {"track", "1"},
-                       {"ribbon", "K"},
-                       {"state", "9"},
-                       {"message", "The card is printed."}},
-                      kImages + "/red_blue.png"));
+  EXPECT_TRUE(PrintPngCard(kImages + "/red_blue.png"));
   EXPECT_EQ(sim_->CardFiles(), 1);
 }
 

@@ -164,8 +164,8 @@ std::string ScreenshotPath(const std::string& name) {
 // Chromium, driven through chromedriver, presses the buttons as a user
 // would: the forms go with the token PAPPL put in them.
 TEST_F(WebPageTest, BrowserCleansThePrinterAndSavesACalibrationValue) {
-  if (!std::filesystem::exists(kChromium) || !std::filesystem::exists("/usr/bin/chromedriver"))
-    GTEST_SKIP() << "chromium or chromedriver is missing";
+  ORVANE_NEEDS_TOOL(kChromium, "chromium");
+  ORVANE_NEEDS_TOOL("/usr/bin/chromedriver", "chromium-driver");
   WebDriver browser(kChromium, Path("chromedriver.log"));
   ASSERT_TRUE(browser.ok()) << browser.last_error();
   const std::string site = "http://localhost:" + std::to_string(port());
