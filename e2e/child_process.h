@@ -21,6 +21,7 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&& other) noexcept;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool Running();
   // The exit code once the program ends within max_ms; -1 when it did not
   // (it is then killed) or died of a signal.

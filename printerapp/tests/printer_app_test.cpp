@@ -3,14 +3,19 @@
 // values, held and cancelled jobs, the printer's errors as state reasons,
 // and documents that are not what they claim.
 #include <cups/raster.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/spooler/despooler.h"
 #include "platform/spooler/printer_store.h"
 #include "printerapp/tests/app_fixture.h"
 
@@ -18,6 +23,20 @@ namespace printerapp {
 namespace {
 
 const std::string kImages = PRINT_TESTDATA;
+
+// The printer application's test with a card held: the model reports its
+// error 21 ("Wrong Ribbon Installed") and a PNG job waits processing with
+// that title and the printer's reason.
+class HeldCardTest : public PrinterAppTest {
+ protected:
+  void HoldCardInError() {
+    ASSERT_TRUE(sim_->Set("error=21"));
+    ASSERT_TRUE(Ipptool(
+        "error-state.test",
+        {{"filetype", "image/png"}, {"reason", "other"}, {"title", "Wrong Ribbon Installed"}},
+        kImages + "/red_blue.png"));
+  }
+};
 
 bool HasTrack(const nlohmann::json& card, int track, const std::string& text) {
   for (const auto& t : card.value("magnetic", nlohmann::json::array())) {
@@ -172,13 +191,9 @@ TEST_F(PrinterAppTest, AHeldJobIsListedAndCancelledBeforeItPrints) {
   EXPECT_EQ(sim_->CardFiles(), 0);
 }
 
-TEST_F(PrinterAppTest, ThePrintersErrorIsAReasonUntilItIsCleared) {
+TEST_F(HeldCardTest, ThePrintersErrorIsAReasonUntilItIsCleared) {
   // The model's error 21 is the printer's "Wrong Ribbon Installed".
-  ASSERT_TRUE(sim_->Set("error=21"));
-  ASSERT_TRUE(
-      Ipptool("error-state.test",
-              {{"filetype", "image/png"}, {"reason", "other"}, {"title", "Wrong Ribbon Installed"}},
-              kImages + "/red_blue.png"));
+  ASSERT_NO_FATAL_FAILURE(HoldCardInError());
   EXPECT_EQ(sim_->CardFiles(), 0);
   ASSERT_TRUE(sim_->Set("clear"));
   EXPECT_TRUE(Ipptool("error-cleared.test"));
@@ -187,12 +202,8 @@ TEST_F(PrinterAppTest, ThePrintersErrorIsAReasonUntilItIsCleared) {
 
 // A card deleted from the queue outside IPP (here `orvane cancel`) while the
 // printer holds it never printed: the IPP job says so instead of "printed".
-TEST_F(PrinterAppTest, ACardCancelledOutsideIppEndsItsJobAborted) {
-  ASSERT_TRUE(sim_->Set("error=21"));
-  ASSERT_TRUE(
-      Ipptool("error-state.test",
-              {{"filetype", "image/png"}, {"reason", "other"}, {"title", "Wrong Ribbon Installed"}},
-              kImages + "/red_blue.png"));
+TEST_F(HeldCardTest, ACardCancelledOutsideIppEndsItsJobAborted) {
+  ASSERT_NO_FATAL_FAILURE(HoldCardInError());
   e2e::ChildProcess cancel(testing_support::BuildDir() + "/bin/orvane",
                            {"cancel", "--printer", "Orvane"}, Path("cancel.log"));
   ASSERT_EQ(cancel.Wait(30000), 0) << cancel.Log();
@@ -201,6 +212,42 @@ TEST_F(PrinterAppTest, ACardCancelledOutsideIppEndsItsJobAborted) {
   ASSERT_TRUE(sim_->Set("clear"));
   EXPECT_TRUE(Ipptool("error-cleared.test"));
   EXPECT_EQ(sim_->CardFiles(), 0);
+}
+
+// SIGKILL to the printer's despooler the application keeps waiting (its
+// keeper: the despooler it runs dies with it); how many were found.
+int KillStayingDespoolers(pid_t app) {
+  const std::string stay = std::string("--stay-while") + '\0' + std::to_string(app) + '\0';
+  int killed = 0;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 0;
+  while (const dirent* entry = ::readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), {});
+    if (cmdline.find(stay) != std::string::npos && ::kill(pid, SIGKILL) == 0) ++killed;
+  }
+  ::closedir(proc);
+  return killed;
+}
+
+// The application and its despooler killed while the printer holds a
+// spooled card: the card is not lost, and once the printer is ready the
+// next command that looks at the queue sends it, once.
+TEST_F(HeldCardTest, KilledWithItsDespoolerWhileACardIsHeldTheCardPrintsOnce) {
+  ASSERT_NO_FATAL_FAILURE(HoldCardInError());
+  ASSERT_GT(KillStayingDespoolers(app_.pid()), 0);
+  app_.Kill();
+  ASSERT_TRUE(e2e::WaitUntil([] { return !platform::spooler::DespoolerRunning("Orvane"); }, 10000));
+  ASSERT_TRUE(sim_->Set("clear"));
+  e2e::ChildProcess jobs(testing_support::BuildDir() + "/bin/orvane",
+                         {"jobs", "--printer", "Orvane"}, Path("jobs.log"));
+  ASSERT_EQ(jobs.Wait(30000), 0) << jobs.Log();
+  EXPECT_TRUE(e2e::WaitUntil([this] { return sim_->CardFiles() >= 1; }, 60000))
+      << "the spooled card was lost";
+  EXPECT_TRUE(e2e::WaitUntil([] { return !platform::spooler::DespoolerRunning("Orvane"); }, 60000));
+  EXPECT_EQ(sim_->CardFiles(), 1) << "printed twice";
 }
 
 TEST_F(PrinterAppTest, UntrustedJobsFailWithAReasonAndTheNextJobPrints) {
