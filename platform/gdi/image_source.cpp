@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <optional>
 
+#include "platform/base/beside_thread.h"
 #include "platform/gdi/cairo_ptr.h"
 #include "platform/gdi/raster_decode.h"
 #include "platform/gdi/surface_canvas.h"
@@ -54,18 +54,22 @@ void PaintScaled(cairo_t* cr, cairo_surface_t* source, double x, double y, int w
 }
 
 // An opaque PNG or JPEG. Decoding starts on a thread of its own as the file
-// is opened, in the surface's byte order, while the caller sets up its
-// printer and page; drawing it at its own size then copies the rows into
-// the surface, and drawing it at another size has cairo scale them from
-// where they are. A picture too large to hold twice is decoded when drawn
-// instead, straight into the surface when it fits.
+// is opened, into packed R, G, B rows, while the caller sets up its printer
+// and page; drawing it at its own size then widens the rows into the
+// surface, and drawing it at another size has cairo scale the widened
+// picture. A picture too large to hold twice is decoded when drawn instead,
+// straight into the surface when it fits.
 class RasterFile final : public ImageSource {
  public:
   using Decoder = bool (*)(const std::string&, const RasterInfo&, RowTarget, std::string*);
   RasterFile(std::string path, RasterInfo info, Decoder decode)
       : path_(std::move(path)), info_(info), decode_(decode) {
-    if (std::int64_t{info_.width} * info_.height <= kMaxAheadPixels)
-      ahead_ = std::async(std::launch::async, [this] { return DecodeAhead(); });
+    if (std::int64_t{info_.width} * info_.height > kMaxAheadPixels) return;
+    ahead_ = std::make_unique<Ahead>();
+    // Every byte is decoded into, so none is cleared first.
+    ahead_->pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(PackedRowBytes()) * info_.height);
+    ahead_->thread = std::make_unique<BesideThread>([this] { DecodeAhead(); });
   }
   double width() const override { return info_.width; }
   double height() const override { return info_.height; }
@@ -106,66 +110,47 @@ class RasterFile final : public ImageSource {
   }
 
  private:
-  static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 16 MB of rows
+  static constexpr std::int64_t kMaxAheadPixels = 4 << 20;  // 12 MB of rows
 
-  struct Rows {
-    std::unique_ptr<std::uint8_t[]> pixels;  // width × height words, top line first
-    std::string error;                       // why decoding failed; empty when it did not
+  // The picture decoded ahead; read once the thread is joined.
+  struct Ahead {
+    std::unique_ptr<std::uint8_t[]> pixels;  // packed R, G, B rows, top line first
+    bool decoded = false;
+    std::string error;                     // why decoding failed
+    std::unique_ptr<BesideThread> thread;  // last: it goes first, waiting for the work
   };
 
-  std::ptrdiff_t RowBytes() const { return std::ptrdiff_t{info_.width} * 4; }
+  std::ptrdiff_t PackedRowBytes() const { return std::ptrdiff_t{info_.width} * 3; }
 
-  Rows DecodeAhead() const {
-    Rows rows;
-    // Every byte is decoded into, so none is cleared first.
-    rows.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
-        static_cast<std::size_t>(RowBytes()) * info_.height);
-    if (!decode_(path_, info_, {rows.pixels.get(), RowBytes()}, &rows.error)) {
-      rows.pixels.reset();
-      if (rows.error.empty()) rows.error = path_ + ": cannot be decoded";
-    }
-    return rows;
+  void DecodeAhead() const {
+    ahead_->decoded =
+        decode_(path_, info_, {ahead_->pixels.get(), PackedRowBytes(), 3}, &ahead_->error);
+    if (!ahead_->decoded && ahead_->error.empty()) ahead_->error = path_ + ": cannot be decoded";
   }
 
-  // The rows decoded ahead, once the thread is done; null when the picture
-  // was too large to decode ahead.
-  const Rows* Ahead() const {
-    if (ahead_.valid()) rows_ = ahead_.get();
-    return rows_ ? &*rows_ : nullptr;
-  }
-
-  // Every row of the picture into target.
+  // Every row of the picture into target. A picture decoded ahead that
+  // failed leaves target as it was.
   bool CopyOrDecode(RowTarget target, std::string* error) const {
-    const Rows* rows = Ahead();
-    if (!rows) return decode_(path_, info_, target, error);
-    if (!rows->error.empty()) {
-      *error = rows->error;
+    if (!ahead_) return decode_(path_, info_, target, error);
+    ahead_->thread->Join();
+    if (!ahead_->decoded) {
+      *error = ahead_->error;
       return false;
     }
     for (int y = 0; y < info_.height; ++y) {
-      std::memcpy(target.first + y * target.stride, rows->pixels.get() + y * RowBytes(),
-                  static_cast<std::size_t>(RowBytes()));
+      WidenRow(ahead_->pixels.get() + y * PackedRowBytes(), target.first + y * target.stride,
+               info_.width);
     }
     return true;
   }
 
-  // The picture at its own size in the surface's order: the rows decoded
-  // ahead, lent without a copy, or else a fresh decode. Null with *error.
+  // The picture at its own size in the surface's order. Null with *error.
   Picture Decoded(std::string* error) const {
-    const Rows* rows = Ahead();
-    if (rows && !rows->error.empty()) {
-      *error = rows->error;
-      return nullptr;
-    }
-    Picture image(rows ? cairo_image_surface_create_for_data(rows->pixels.get(), CAIRO_FORMAT_RGB24,
-                                                             info_.width, info_.height,
-                                                             static_cast<int>(RowBytes()))
-                       : cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
+    Picture image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, info_.width, info_.height));
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
       *error = path_ + ": image too large";
       return nullptr;
     }
-    if (rows) return image;
     cairo_surface_flush(image.get());
     if (!CopyOrDecode({cairo_image_surface_get_data(image.get()),
                        cairo_image_surface_get_stride(image.get())},
@@ -181,8 +166,7 @@ class RasterFile final : public ImageSource {
   Decoder decode_;
   // Last, so that the thread starts once the members it reads are set, and
   // the object waits for it before they go.
-  mutable std::future<Rows> ahead_;
-  mutable std::optional<Rows> rows_;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 // A picture decoded whole: a PNG with transparency (decoded by cairo,
@@ -201,9 +185,8 @@ class DecodedImage final : public ImageSource {
       : path_(std::move(path)),
         width_(info.width),
         height_(info.height),
-        ahead_(std::async(std::launch::async, [this] {
-          return Picture(cairo_image_surface_create_from_png(path_.c_str()));
-        })) {}
+        ahead_(std::make_unique<BesideThread>(
+            [this] { image_.reset(cairo_image_surface_create_from_png(path_.c_str())); })) {}
   double width() const override { return width_; }
   double height() const override { return height_; }
 
@@ -243,7 +226,7 @@ class DecodedImage final : public ImageSource {
   // The picture in the order asked for; null with *error when the file
   // could not be decoded.
   cairo_surface_t* InOrder(bool surface_order, std::string* error) const {
-    if (ahead_.valid()) image_ = ahead_.get();
+    if (ahead_) ahead_->Join();
     if (const cairo_status_t status = cairo_surface_status(image_.get());
         status != CAIRO_STATUS_SUCCESS) {
       *error = path_ + ": " + cairo_status_to_string(status);
@@ -258,11 +241,11 @@ class DecodedImage final : public ImageSource {
 
   std::string path_;  // empty for pixels handed over
   int width_, height_;
-  mutable Picture image_;
+  mutable Picture image_;         // set by the thread when it decodes; read once it is joined
   mutable bool swapped_ = false;  // red in the lowest byte, as engine surfaces have it
   // Last, so that the thread starts once the members it reads are set, and
   // the object waits for it before they go.
-  mutable std::future<Picture> ahead_;
+  std::unique_ptr<BesideThread> ahead_;
 };
 
 std::unique_ptr<ImageSource> OpenPng(const std::string& path, std::string* error) {

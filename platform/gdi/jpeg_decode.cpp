@@ -27,7 +27,7 @@ void OnFatal(j_common_ptr info) {
 }
 
 // Reads the header and, when target is set, every row as RGBX, which is
-// the surface's order.
+// the surface's order, or as packed RGB.
 bool Read(std::FILE* file, RasterInfo* out, const RowTarget* target, const RasterInfo* expected,
           char* message, std::size_t message_size) {
   jpeg_decompress_struct info{};
@@ -54,7 +54,7 @@ bool Read(std::FILE* file, RasterInfo* out, const RowTarget* target, const Raste
     jpeg_destroy_decompress(&info);
     return !refused;
   }
-  info.out_color_space = JCS_EXT_RGBX;
+  info.out_color_space = target->pixel_bytes == 3 ? JCS_RGB : JCS_EXT_RGBX;
   jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
     JSAMPROW line =

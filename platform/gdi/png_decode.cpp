@@ -71,9 +71,10 @@ bool ReadRows(std::FILE* file, RasterInfo* info, const RowTarget* target,
     if (depth < 8) png_set_packing(r.png);
     if (color == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(r.png);
     png_set_interlace_handling(r.png);
-    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    if (target->pixel_bytes == 4) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(r.png, r.info);
-    if (png_get_rowbytes(r.png, r.info) != std::size_t{width} * 4) {
+    if (png_get_rowbytes(r.png, r.info) !=
+        std::size_t{width} * static_cast<std::size_t>(target->pixel_bytes)) {
       png_destroy_read_struct(&r.png, &r.info, nullptr);
       std::snprintf(message, message_size, "unsupported pixel format");
       return false;

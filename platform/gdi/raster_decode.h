@@ -1,6 +1,8 @@
 // PNG and JPEG decoding straight into 32-bit rows in the engine's surface
 // order (red in the lowest byte, the fourth byte 0xFF), so a picture drawn at
-// its own size needs no copy, swap or compositing pass.
+// its own size needs no swap or compositing pass; or into packed R, G, B
+// rows, a quarter smaller and quicker to decode, for a picture decoded ahead
+// and widened as it is copied into the surface.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +30,11 @@ struct RasterInfo {
 struct RowTarget {
   unsigned char* first;
   std::ptrdiff_t stride;
+  int pixel_bytes = 4;  // 4: the surface's order, fourth byte 0xFF; 3: R, G, B
 };
+
+// Widens one packed R, G, B row of width pixels into the surface's order.
+void WidenRow(const unsigned char* rgb, unsigned char* out, int width);
 
 // Headers only; false with a message naming the file in *error.
 bool ReadPngInfo(const std::string& path, RasterInfo* info, std::string* error);
