@@ -10,6 +10,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
 #include "platform/store/open_failure.h"
+#include "platform/store/statement_cache.h"
 
 namespace platform::store {
 
@@ -92,15 +93,24 @@ thread_local int t_last_failure = SQLITE_OK;
 
 // ---- Statement ---------------------------------------------------------------
 
-Statement::Statement(sqlite3* db, std::string_view sql) {
-  if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-                 SQLITE_OK) {
+Statement::Statement(sqlite3* db, std::string_view sql) : sql_(sql) {
+  if (!db) {
+    failed_ = true;
+    return;
+  }
+  stmt_ = TakeStatement(db, sql);
+  if (!stmt_ && sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                   SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+    t_last_failure = sqlite3_extended_errcode(db);
+    sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     failed_ = true;
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  if (stmt_) GiveBackStatement(stmt_, sql_);
+}
 
 Statement& Statement::Bind(int index, std::string_view text) {
   if (stmt_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
@@ -167,13 +177,17 @@ bool Statement::IsNull(int column) const {
 // ---- Connection ----------------------------------------------------------------
 
 Connection::Connection(const std::string& dir) : dir_(dir), path_(dir + kDatabaseFile) {
-  if (!Open() && db_) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
+  if (!Open() && db_) Close();
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  if (!db_) return;
+  DropStatementsOf(db_);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
 
 bool Connection::Fail(const std::string& what) {
   problem_ = what;
@@ -213,6 +227,7 @@ bool Connection::Open() {
       sqlite3_open_v2(path_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return Unusable(db_ ? sqlite3_extended_errcode(db_) : rc);
+  KeepStatementsOf(db_);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Set before the switch to WAL, which is itself a synced write on a new
@@ -239,13 +254,13 @@ bool Connection::Open() {
 bool Connection::Unusable(int code, std::string message) {
   if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  Close();
   const OpenFailure failure = DiagnoseOpenFailure(dir_, path_, code, system_error, message);
   problem_ = failure.text;
   disk_full_ = failure.disk_full;
   if (!failure.storage) return false;
   db_ = OpenSnapshot(path_);
+  if (db_) KeepStatementsOf(db_);
   Statement version(db_, "PRAGMA user_version");
   if (!version.Step() || version.Int(0) != kSchemaVersion) return false;
   read_only_ = true;
@@ -275,8 +290,15 @@ bool Connection::EnsureSchema() {
 }
 
 bool Connection::Exec(std::string_view sql) {
-  std::string text(sql);
   if (!db_) return false;
+  // One statement (BEGIN, COMMIT, a pragma) is kept prepared; a script is not.
+  if (sql.find(';') == std::string_view::npos) {
+    Statement s(db_, sql);
+    while (s.Step()) {
+    }
+    return !s.failed();
+  }
+  const std::string text(sql);
   if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
   t_last_failure = sqlite3_extended_errcode(db_);
   return false;

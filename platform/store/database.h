@@ -20,8 +20,9 @@ namespace platform::store {
 
 inline constexpr int kSchemaVersion = 2;
 
-// One prepared statement; finalized on destruction. Binding indexes start
-// at 1, column indexes at 0, as in SQLite.
+// One prepared statement, reset on destruction and kept for the next
+// statement of the same text on its connection (statement_cache.h).
+// Binding indexes start at 1, column indexes at 0, as in SQLite.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -47,6 +48,7 @@ class Statement {
   bool IsNull(int column) const;
 
  private:
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
   bool failed_ = false;
 };
@@ -79,6 +81,7 @@ class Connection {
 
  private:
   bool Open();
+  void Close();
   bool EnsureSchema();
   bool Fail(const std::string& what);
   // The open failed at code (SQLite's text for it unless message says
