@@ -116,6 +116,9 @@ JobOutcome WaitForJob(const std::string& printer_name, std::uint32_t job_id, boo
               << printer_name << "\" was removed\n";
     return JobOutcome::kFailed;
   }
+  // A job deleted between two looks at the queue left it as a printed one
+  // does: the store says which it was.
+  if (JobPrinted(job_id) == false) return JobOutcome::kCancelled;
   return JobOutcome::kDone;
 }
 

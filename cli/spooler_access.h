@@ -22,6 +22,7 @@ using spooler_access::DefaultPrinterName;
 using spooler_access::DeleteData;
 using spooler_access::DeleteJob;
 using spooler_access::InstalledPrinter;
+using spooler_access::JobPrinted;
 using spooler_access::ListPrinters;
 using spooler_access::OpenedPrinter;
 using spooler_access::PortOf;

@@ -179,10 +179,13 @@ bool CardDocument::Finish() {
   ShowPrinterError(printer, handle, job_);
   if (cancel_sent) return false;
   // A card deleted from the queue or a printer removed under it never
-  // printed, whatever the queue looks like now.
+  // printed, whatever the queue looks like now; one deleted between two
+  // looks at the queue is known from how it ended.
   if (deleted) return Fail("the card was cancelled before it printed");
   if (!spooler_access::PrinterExists(name))
     return Fail("the printer was removed before the card printed");
+  if (spooler_access::JobPrinted(spooled) == false)
+    return Fail("the card was cancelled before it printed");
   papplJobSetMessage(job_, "The card is printed.");
   papplJobSetImpressionsCompleted(job_, papplJobGetImpressions(job_));
   return true;

@@ -14,6 +14,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
 #include "platform/gdi/printer_dc.h"
+#include "platform/spooler/job_endings.h"
 #include "platform/spooler/spooler.h"
 
 namespace spooler_access {
@@ -183,6 +184,12 @@ std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
 
 bool BeingDeleted(const QueuedJob& job) {
   return (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
+}
+
+std::optional<bool> JobPrinted(std::uint32_t job) {
+  const auto end = platform::spooler::JobEnding(job);
+  if (!end) return std::nullopt;
+  return *end == platform::spooler::JobEnd::kPrinted;
 }
 
 bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job) {

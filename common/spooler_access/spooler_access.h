@@ -92,6 +92,9 @@ std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
 bool DeleteJob(const OpenedPrinter& printer, std::uint32_t job);
 // Whether a queued job is being deleted (cancelled before it printed).
 bool BeingDeleted(const QueuedJob& job);
+// Whether a job that left the queue printed: false when it was deleted (or
+// went with its printer) first; none when that is not known.
+std::optional<bool> JobPrinted(std::uint32_t job);
 
 // A printer-data value read whole (size query first): the error code (0
 // when it was read), the value type and the bytes.

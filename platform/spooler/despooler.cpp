@@ -107,7 +107,7 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
   int file = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
     log::Error(printer_name, job.id, "the job's spool file is gone; the job is removed");
-    RemoveJob(job.id);
+    RemoveJob(job.id, JobEnd::kNotPrinted);
     return true;
   }
   const std::vector<std::uint64_t> bounds = split(file);
@@ -115,6 +115,7 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
   Delivery delivery = LoadDelivery(job.id);
   Backoff backoff;
   bool delivered = delivery.finished, gone = false;
+  bool counted = false;  // the printer had counted every card of it already
   if (delivered) log::Info(printer_name, job.id, "the printer had finished the job already");
   while (!delivered) {
     if (JobDeleted(job.id)) break;
@@ -140,7 +141,10 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
         backoff.Wait();
         continue;
       }
-      if (first >= cards) break;
+      if (first >= cards) {
+        counted = true;
+        break;
+      }
     }
     BeginTry(job.id, first, ReadCardCount(*port));
     delivery = LoadDelivery(job.id);
@@ -165,7 +169,7 @@ bool DeliverJob(const std::string& printer_name, const SpoolJob& job, const Card
     MarkFinished(job.id);
     DespoolTestHook("before-remove", cards - 1);
   }
-  RemoveJob(job.id);
+  RemoveJob(job.id, delivered || counted ? JobEnd::kPrinted : JobEnd::kNotPrinted);
   return true;
 }
 

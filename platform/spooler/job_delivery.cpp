@@ -15,23 +15,16 @@ namespace {
 using store::Db;
 using store::Statement;
 
-// Made on first use of each connection, so a state made by an older
-// version gains it too.
+// The table; a store made by an older version gains it on first use.
 sqlite3* Table() {
   auto* db = Db();
-  if (!db) return nullptr;
-  thread_local const store::Connection* made_for = nullptr;
-  thread_local std::string made_in;
-  if (made_for != db || made_in != db->directory()) {
-    if (!db->Exec("CREATE TABLE IF NOT EXISTS job_delivery("
-                  "job INTEGER PRIMARY KEY, first_card INTEGER NOT NULL DEFAULT 0, "
-                  "count_base INTEGER, sending_card INTEGER NOT NULL DEFAULT -1, "
-                  "accepted INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0, "
-                  "status_text TEXT NOT NULL DEFAULT '')"))
-      return nullptr;
-    made_for = db;
-    made_in = db->directory();
-  }
+  if (!db || !db->EnsureTable("job_delivery",
+                              "CREATE TABLE IF NOT EXISTS job_delivery("
+                              "job INTEGER PRIMARY KEY, first_card INTEGER NOT NULL DEFAULT 0, "
+                              "count_base INTEGER, sending_card INTEGER NOT NULL DEFAULT -1, "
+                              "accepted INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL "
+                              "DEFAULT 0, status_text TEXT NOT NULL DEFAULT '')"))
+    return nullptr;
   return db->handle();
 }
 

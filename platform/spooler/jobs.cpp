@@ -84,7 +84,7 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
       ::open(doc.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, doc.to_file ? 0644 : 0600);
   if (doc.fd < 0) {
     DWORD code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
-    platform::spooler::RemoveJob(doc.job_id);
+    platform::spooler::RemoveJob(doc.job_id, platform::spooler::JobEnd::kNotPrinted);
     return Fail(code), 0;
   }
   const bool to_file = doc.to_file;
@@ -141,7 +141,8 @@ void PruneAbandonedJobs(const std::string& printer) {
   s.Bind(1, printer);
   while (s.Step())
     if (platform::spooler::ProcessGone(s.Int(1))) abandoned.push_back(static_cast<DWORD>(s.Int(0)));
-  for (DWORD id : abandoned) platform::spooler::RemoveJob(id);
+  for (DWORD id : abandoned)
+    platform::spooler::RemoveJob(id, platform::spooler::JobEnd::kNotPrinted);
 }
 
 }  // namespace
@@ -168,8 +169,13 @@ BOOL EndDoc(PrinterHandle& handle) {
   OpenDoc doc = *handle.doc;
   CloseDoc(handle, true);
   if (!Db()) return FALSE;
-  if (doc.to_file || (JobStatus(doc.job_id) & JOB_STATUS_DELETING)) {
-    RemoveJob(doc.job_id);
+  // A document to a file is whole in its file: that is its printing.
+  if (doc.to_file) {
+    RemoveJob(doc.job_id, JobEnd::kPrinted);
+    return TRUE;
+  }
+  if (JobStatus(doc.job_id) & JOB_STATUS_DELETING) {
+    RemoveJob(doc.job_id, JobEnd::kNotPrinted);
     return TRUE;
   }
   // Queued is on the disk before the caller hears it, as the spool file is.
@@ -238,7 +244,7 @@ BOOL AbortPrinter(HANDLE printer) {
   if (!doc) return FALSE;
   DWORD job_id = doc.handle->doc->job_id;
   CloseDoc(*doc.handle, false);
-  platform::spooler::RemoveJob(job_id);
+  platform::spooler::RemoveJob(job_id, platform::spooler::JobEnd::kNotPrinted);
   return TRUE;
 }
 
@@ -327,7 +333,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, BYTE*, DWORD command) {
           (status & JOB_STATUS_PRINTING) && platform::spooler::DespoolerRunning(handle->name);
       bool spooling = !queued && !platform::spooler::ProcessGone(owner);
       if (!printing && !spooling) {
-        platform::spooler::RemoveJob(job_id);
+        platform::spooler::RemoveJob(job_id, platform::spooler::JobEnd::kNotPrinted);
         return TRUE;
       }
       set = JOB_STATUS_DELETING;

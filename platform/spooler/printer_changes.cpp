@@ -184,7 +184,7 @@ BOOL DeletePrinter(HANDLE printer) {
     while (j.Step()) jobs.push_back(static_cast<DWORD>(j.Int(0)));
     if (!tx.Commit()) return Fail(platform::store::WriteFailure());
   }
-  for (DWORD id : jobs) platform::spooler::RemoveJob(id);
+  for (DWORD id : jobs) platform::spooler::RemoveJob(id, platform::spooler::JobEnd::kNotPrinted);
   return TRUE;
 }
 

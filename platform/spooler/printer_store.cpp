@@ -129,12 +129,19 @@ std::string SpoolFilePath(DWORD job_id) {
   return store::SpoolDirectory() + "/" + std::to_string(job_id) + ".spl";
 }
 
-void RemoveJob(DWORD job_id) {
+void RemoveJob(DWORD job_id, JobEnd end) {
   std::string printer;
   if (auto* db = Db()) {
-    Statement s(db->handle(), "SELECT printer FROM jobs WHERE id=?1");
-    if (s.Bind(1, std::int64_t{job_id}).Step()) printer = s.Text(0);
+    // The ending and the removal land together: a reader never sees the job
+    // gone without it. Inside a caller's transaction this one does not open.
+    store::WriteTransaction tx(*db);
+    {
+      Statement s(db->handle(), "SELECT printer FROM jobs WHERE id=?1");
+      if (s.Bind(1, std::int64_t{job_id}).Step()) printer = s.Text(0);
+    }
+    if (!printer.empty()) RecordJobEnd(*db, job_id, end);
     Statement(db->handle(), "DELETE FROM jobs WHERE id=?1").Bind(1, std::int64_t{job_id}).Run();
+    if (tx.ok()) tx.Commit();
   }
   ForgetDelivery(job_id);
   ::unlink(SpoolFilePath(job_id).c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/spooler/job_endings.h"
 
 namespace platform::spooler {
 
@@ -64,8 +65,9 @@ std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE printer);
 // True for administer access; otherwise sets ERROR_ACCESS_DENIED.
 bool CanAdminister(const PrinterHandle& handle);
 
-// Job ends used by the job calls and the despooler.
-void RemoveJob(DWORD job_id);
+// Job ends used by the job calls and the despooler: the job leaves the
+// queue, its ending written with it (job_endings.h).
+void RemoveJob(DWORD job_id, JobEnd end);
 std::string SpoolFilePath(DWORD job_id);
 // The despool lock file of a printer.
 std::string DespoolLockPath(const std::string& printer);

@@ -304,6 +304,13 @@ bool Connection::Exec(std::string_view sql) {
   return false;
 }
 
+bool Connection::EnsureTable(std::string_view name, std::string_view create) {
+  if (tables_made_.contains(name)) return true;
+  if (!Exec(create)) return false;
+  tables_made_.emplace(name);
+  return true;
+}
+
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::Changes() const { return sqlite3_changes(db_); }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ class Connection {
   sqlite3* handle() const { return db_; }
 
   bool Exec(std::string_view sql);
+  // Runs `create` (CREATE TABLE IF NOT EXISTS name ...) once per connection,
+  // so a store made by an older version gains a table added since.
+  bool EnsureTable(std::string_view name, std::string_view create);
   std::int64_t LastInsertId() const;
   int Changes() const;
 
@@ -92,6 +96,7 @@ class Connection {
   std::string dir_;
   std::string path_;
   std::string problem_;
+  std::set<std::string, std::less<>> tables_made_;
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
   bool disk_full_ = false;

@@ -17,6 +17,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/log.h"
 #include "platform/spooler/job_delivery.h"
+#include "platform/spooler/job_endings.h"
 #include "platform/spooler/monitor_loader.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/tests/job_helpers.h"
@@ -26,6 +27,8 @@
 namespace spooler_test {
 namespace {
 
+using platform::spooler::JobEnd;
+using platform::spooler::JobEnding;
 using platform::spooler::RunSpoolWorker;
 
 class DespoolerTest : public SpoolerTest {
@@ -60,6 +63,8 @@ TEST_F(DespoolerTest, SendsTheQueueInOrderThroughTheMonitorAndEmptiesIt) {
   EXPECT_EQ(Events(), expected);
   EXPECT_TRUE(Jobs(h_).empty());
   EXPECT_TRUE(std::filesystem::is_empty(home_.path() + "/spool"));
+  EXPECT_EQ(JobEnding(first), JobEnd::kPrinted);
+  EXPECT_EQ(JobEnding(second), JobEnd::kPrinted);
 }
 
 TEST_F(DespoolerTest, ADeletedJobStopsBeingFedAndEndsAtOnce) {
@@ -77,6 +82,7 @@ TEST_F(DespoolerTest, ADeletedJobStopsBeingFedAndEndsAtOnce) {
   EXPECT_EQ(Events().back(), "close");
   EXPECT_EQ(Events().at(Events().size() - 2), "end");
   EXPECT_TRUE(Jobs(h_).empty());
+  EXPECT_EQ(JobEnding(job), JobEnd::kNotPrinted);
 }
 
 TEST_F(DespoolerTest, ADeleteDuringTheDocumentStartReachesTheMonitor) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/spooler/job_endings.h"
 #include "platform/spooler/tests/job_helpers.h"
 #include "platform/store/tests/child_process.h"
 
@@ -9,6 +10,8 @@ namespace spooler_test {
 namespace {
 
 using JobTest = SpoolerTest;
+using platform::spooler::JobEnd;
+using platform::spooler::JobEnding;
 
 TEST_F(JobTest, AnEndedJobIsQueuedWithItsData) {
   HANDLE h = Open(PRINTER_ACCESS_USE);
@@ -97,9 +100,11 @@ TEST_F(JobTest, PrintToFileWritesThereAndQueuesNothing) {
   HANDLE h = Open(PRINTER_ACCESS_USE);
   const std::string out = home_.path() + "/card.prn";
   platform::WString out_w = platform::ToWide(out);
-  ASSERT_NE(Print(h, "stream bytes", out_w.c_str()), 0u);
+  const DWORD job = Print(h, "stream bytes", out_w.c_str());
+  ASSERT_NE(job, 0u);
   EXPECT_EQ(ReadFile(out), "stream bytes");
   EXPECT_TRUE(Jobs(h).empty());
+  EXPECT_EQ(JobEnding(job), JobEnd::kPrinted);  // the file is its printing
   ClosePrinter(h);
 }
 
@@ -113,10 +118,13 @@ TEST_F(JobTest, JobCallsNeedAnOpenDocument) {
   EXPECT_FALSE(EndDocPrinter(h));
   EXPECT_FALSE(AbortPrinter(h));
   DOC_INFO_1W doc{const_cast<WCHAR*>(u"Gone"), nullptr, nullptr};
-  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+  const DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+  ASSERT_NE(job, 0u);
+  EXPECT_EQ(JobEnding(job), std::nullopt);  // still in the queue
   EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc)), 0u);
   ASSERT_TRUE(AbortPrinter(h));
   EXPECT_TRUE(Jobs(h).empty());
+  EXPECT_EQ(JobEnding(job), JobEnd::kNotPrinted);
   EXPECT_TRUE(std::filesystem::is_empty(home_.path() + "/spool"));
   ClosePrinter(h);
 }
@@ -137,6 +145,9 @@ TEST_F(JobTest, SetJobControls) {
   jobs = Jobs(h);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].id, second);
+  // Marked as sent, but deleted before any despooler took it: not printed.
+  EXPECT_EQ(JobEnding(first), JobEnd::kNotPrinted);
+  EXPECT_EQ(JobEnding(second + 1000), std::nullopt);  // no such job
   EXPECT_FALSE(SetJobW(h, first, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(SetJobW(h, second, 0, nullptr, 99));
