@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "e2e/queue_state.h"
+#include "platform/ports/port_lock.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/printer_store.h"
 #include "printerapp/tests/app_fixture.h"
@@ -212,6 +215,27 @@ TEST_F(HeldCardTest, ACardCancelledOutsideIppEndsItsJobAborted) {
   ASSERT_TRUE(sim_->Set("clear"));
   EXPECT_TRUE(Ipptool("error-cleared.test"));
   EXPECT_EQ(sim_->CardFiles(), 0);
+}
+
+// A card waiting for its port (another program holds it) is deleted from
+// the queue at once by `orvane cancel`, with no "deleting" state in between:
+// the IPP job still ends aborted, not "printed".
+TEST_F(PrinterAppTest, ACardCancelledWhileWaitingForItsPortEndsItsJobAborted) {
+  DWORD error = 0;
+  auto other_user = std::make_unique<platform::ports::PortLock>(
+      platform::ports::PortLock::Acquire(sim_->port(), error));
+  ASSERT_TRUE(other_user->held()) << error;
+  ASSERT_TRUE(Ipptool("submit.test", {{"filetype", "image/png"}}, kImages + "/red_blue.png"));
+  ASSERT_TRUE(e2e::WaitUntil(
+      [] { return e2e::QueueOf("Orvane").note.find("waiting for the port") != std::string::npos; },
+      60000))
+      << e2e::QueueOf("Orvane").jobs << " jobs";
+  e2e::ChildProcess cancel(testing_support::BuildDir() + "/bin/orvane",
+                           {"cancel", "--printer", "Orvane"}, Path("cancel.log"));
+  ASSERT_EQ(cancel.Wait(30000), 0) << cancel.Log();
+  EXPECT_TRUE(
+      Ipptool("job-aborted.test", {{"job", "1"}, {"message", "/cancelled before it printed/"}}));
+  EXPECT_EQ(e2e::QueueOf("Orvane").jobs, 0);
 }
 
 // SIGKILL to the printer's despooler the application keeps waiting (its
