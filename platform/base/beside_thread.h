@@ -18,11 +18,12 @@ class BesideThread {
   // Starts work at once. When no thread can be made, work runs here, before
   // the constructor returns.
   explicit BesideThread(std::function<void()> work);
-  ~BesideThread();  // waits for the work
+  ~BesideThread();  // waits for the work; what it threw is dropped
   BesideThread(const BesideThread&) = delete;
   BesideThread& operator=(const BesideThread&) = delete;
 
-  // Waits until the work is done. Safe to call again.
+  // Waits until the work is done, and throws what the work threw. Safe to
+  // call again.
   void Join();
 
   struct Started;  // what the thread reads; named here for its entry point

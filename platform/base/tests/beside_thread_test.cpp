@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace platform {
@@ -36,6 +37,14 @@ TEST(BesideThread, TheDestructorWaitsForTheWork) {
     });
   }
   EXPECT_EQ(steps, 1);
+}
+
+// What the work throws reaches the caller at the join, as it would have
+// had the work run on the caller's own thread.
+TEST(BesideThread, WhatTheWorkThrowsComesOutOfJoin) {
+  BesideThread thread([] { throw std::runtime_error("no memory for the rows"); });
+  EXPECT_THROW(thread.Join(), std::runtime_error);
+  EXPECT_NO_THROW(thread.Join());  // once
 }
 
 // The thread starts away from the caller's core but must not stay pinned
