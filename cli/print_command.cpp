@@ -7,7 +7,6 @@
 // (--front, --batch) go through cli/batch_print.cpp, card by card through
 // CardRun (cli/print_card.h).
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -105,16 +104,6 @@ devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
 
 // ---- a printer to print on -------------------------------------------------------
 
-// Where the temporary printer's folder goes: the user's TMPDIR when it is
-// set; else memory (/dev/shm) where the system has it, as nothing of that
-// printer needs to reach the disk; else the system's temporary folder.
-fs::path TemporaryParent() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return fs::temp_directory_path();
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path();
-}
-
 // A private state directory holding one printer with the Orvane driver; the
 // previous state directory comes back when it goes. The directory is marked
 // discardable, so its store never waits for the disk: it is removed when the
@@ -132,7 +121,7 @@ class TemporaryPrinter {
   }
 
   std::u16string Create() {
-    std::string tmpl = (TemporaryParent() / "orvane-print-XXXXXX").string();
+    std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
     dir_ = tmpl;
     if (!platform::store::MarkDiscardable(dir_))
