@@ -27,6 +27,7 @@
 #include "cli/print_checks.h"
 #include "cli/print_followup.h"
 #include "cli/spooler_access.h"
+#include "cli/temporary_folder.h"
 #include "common/cardjob/card_drawing.h"
 #include "common/cardjob/card_settings.h"
 #include "install/installer.h"
@@ -111,27 +112,24 @@ devmode::SettingsRecord ApplySettings(const std::vector<std::string>& texts,
 class TemporaryPrinter {
  public:
   ~TemporaryPrinter() {
-    if (dir_.empty()) return;
+    if (folder_.path().empty()) return;
     if (old_home_)
       ::setenv("ORVANE_HOME", old_home_->c_str(), 1);
     else
       ::unsetenv("ORVANE_HOME");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::u16string Create() {
-    std::string tmpl = (fs::temp_directory_path() / "orvane-print-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) Stop("cannot make a private state directory");
-    dir_ = tmpl;
-    if (!platform::store::MarkDiscardable(dir_))
-      Stop("cannot set up a temporary printer: cannot write in " + dir_);
+    if (!folder_.Make()) Stop("cannot make a private state directory");
+    const std::string& dir = folder_.path();
+    if (!platform::store::MarkDiscardable(dir))
+      Stop("cannot set up a temporary printer: cannot write in " + dir);
     if (const char* home = std::getenv("ORVANE_HOME")) old_home_ = home;
-    ::setenv("ORVANE_HOME", dir_.c_str(), 1);
+    ::setenv("ORVANE_HOME", dir.c_str(), 1);
     // The model defaults, not the shipped profile: a stream made this way
     // shows what the driver does on its own.
     install::InstallOptions options;
-    options.port = "file:" + dir_ + "/port.out";
+    options.port = "file:" + dir + "/port.out";
     options.apply_profile = false;
     std::string error;
     if (!install::InstallPrinter(install::PathsFromRunningProgram(), options, nullptr, &error)) {
@@ -141,10 +139,10 @@ class TemporaryPrinter {
   }
 
   // Whether the printer was made here (and goes with the command).
-  bool made() const { return !dir_.empty(); }
+  bool made() const { return !folder_.path().empty(); }
 
  private:
-  std::string dir_;
+  TemporaryFolder folder_;
   std::optional<std::string> old_home_;
 };
 

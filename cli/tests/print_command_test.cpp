@@ -1,6 +1,8 @@
 // `orvane print` run as users run it: the built program, a fresh state
 // directory with no printer, the real driver, and the stream it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +210,47 @@ TEST_F(PrintCommandTest, ATemporaryPrinterLeavesNothingBehind) {
     ::setenv("TMPDIR", saved.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
+}
+
+// A folder left by a command that was killed is removed by the next one; a
+// folder whose command still runs, and one being made, are not.
+TEST_F(PrintCommandTest, ATemporaryPrinterClearsFoldersOfKilledCommands) {
+  namespace fs = std::filesystem;
+  const std::string tmp = home_.path() + "/tmp";
+  fs::create_directory(tmp);
+  auto folder = [&](const std::string& name, bool with_lock) {
+    const std::string dir = tmp + "/" + name;
+    fs::create_directory(dir);
+    std::ofstream(dir + "/state.db") << "left";
+    if (with_lock) std::ofstream(dir + "/owner.lock");
+    return dir;
+  };
+  const std::string killed = folder("orvane-print-killed", true);
+  const std::string running = folder("orvane-print-running", true);
+  const std::string young = folder("orvane-print-young", false);
+  const std::string other = folder("other-program", true);
+  const int held = ::open((running + "/owner.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // its command is still at work
+
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::string saved = old_tmp ? old_tmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome run = Print({"--to-file", out_, kImages + "/red_blue.png"});
+  if (old_tmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ::close(held);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running + "/state.db"));
+  EXPECT_TRUE(fs::exists(young + "/state.db"));
+  EXPECT_TRUE(fs::exists(other + "/state.db"));
+  std::size_t left = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tmp)) ++left;
+  EXPECT_EQ(left, 3u) << "the command's own folder stayed";
 }
 
 // A run of cards from a file to the device model: every row once, a failed
