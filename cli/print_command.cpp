@@ -120,7 +120,7 @@ class TemporaryPrinter {
   }
 
   std::u16string Create() {
-    if (!folder_.Make()) Stop("cannot make a private state directory");
+    if (std::string error; !folder_.Make(&error)) Stop(error);
     const std::string& dir = folder_.path();
     if (!platform::store::MarkDiscardable(dir))
       Stop("cannot set up a temporary printer: cannot write in " + dir);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -23,11 +25,11 @@ constexpr char kOwner[] = "/owner.lock";
 constexpr std::time_t kUnlockedSeconds = 3600;
 
 fs::path Parent() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return fs::temp_directory_path();
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
   struct stat st {};
   if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0)
     return "/dev/shm";
-  return fs::temp_directory_path();
+  return "/tmp";
 }
 
 // Whether the command that made dir is gone.
@@ -67,18 +69,25 @@ TemporaryFolder::~TemporaryFolder() {
   if (lock_ >= 0) ::close(lock_);
 }
 
-bool TemporaryFolder::Make() {
+bool TemporaryFolder::Make(std::string* error) {
   const fs::path parent = Parent();
   RemoveAbandoned(parent);
   std::string tmpl = (parent / (std::string(kPrefix) + "XXXXXX")).string();
-  if (!::mkdtemp(tmpl.data())) return false;
+  if (!::mkdtemp(tmpl.data())) {
+    *error =
+        "cannot make a private state directory in " + parent.string() + ": " + std::strerror(errno);
+    return false;
+  }
   path_ = tmpl;
   // Locked under another name, then named: whoever finds the lock file
   // finds it locked.
   const std::string taking = path_ + "/owner.taking";
   lock_ = ::open(taking.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  return lock_ >= 0 && ::flock(lock_, LOCK_EX) == 0 &&
-         ::rename(taking.c_str(), (path_ + kOwner).c_str()) == 0;
+  if (lock_ >= 0 && ::flock(lock_, LOCK_EX) == 0 &&
+      ::rename(taking.c_str(), (path_ + kOwner).c_str()) == 0)
+    return true;
+  *error = "cannot write in " + path_ + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace cli

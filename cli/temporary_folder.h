@@ -16,8 +16,8 @@ class TemporaryFolder {
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-  // Makes the folder (owner-only); false when it cannot be made.
-  bool Make();
+  // Makes the folder (owner-only); false with the reason when it cannot.
+  bool Make(std::string* error);
   // Empty until made.
   const std::string& path() const { return path_; }
 

@@ -19,14 +19,19 @@ namespace {
 // A file the program writes to, read and removed afterwards.
 class Capture {
  public:
-  Capture() : path_((std::filesystem::temp_directory_path() / "orvane-run-XXXXXX").string()) {
-    fd_ = ::mkstemp(path_.data());
-  }
+  // In the system's folder when TMPDIR names none: a test may point the
+  // program's TMPDIR at a folder that is not there.
+  Capture() : path_((Folder() / "orvane-run-XXXXXX").string()) { fd_ = ::mkstemp(path_.data()); }
   ~Capture() {
     if (fd_ >= 0) ::close(fd_);
     ::unlink(path_.c_str());
   }
   int fd() const { return fd_; }
+  static std::filesystem::path Folder() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : dir;
+  }
   std::string Text() const { return ReadFile(path_); }
 
  private:

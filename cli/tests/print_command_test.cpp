@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,15 +181,31 @@ TEST_F(PrintCommandTest, BadInputStopsWithAClearMessageAndNoStream) {
   EXPECT_NE(Print({"--bogus", kImages + "/red_blue.png"}).status, 0);
 }
 
+// TMPDIR set for the commands a test runs, as it was afterwards.
+class ScopedTmpdir {
+ public:
+  explicit ScopedTmpdir(const std::string& dir) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~ScopedTmpdir() {
+    if (old_)
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 // The temporary printer's folder goes with the command whether the card was
 // made or not, and a state directory without printers gets no store.
 TEST_F(PrintCommandTest, ATemporaryPrinterLeavesNothingBehind) {
   namespace fs = std::filesystem;
   const std::string tmp = home_.path() + "/tmp";
   fs::create_directory(tmp);
-  const char* old_tmp = std::getenv("TMPDIR");
-  const std::string saved = old_tmp ? old_tmp : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ScopedTmpdir tmpdir(tmp);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -206,10 +223,15 @@ TEST_F(PrintCommandTest, ATemporaryPrinterLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_empty(tmp)) << c.what << ": " << fs::directory_iterator(tmp)->path();
     EXPECT_FALSE(fs::exists(home_.path() + "/state.db")) << c.what;
   }
-  if (old_tmp)
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  // A TMPDIR that is no folder is a clear error, not a crash.
+  fs::remove(out_);
+  ScopedTmpdir missing(home_.path() + "/none");
+  const Outcome run = Print({"--to-file", out_, kImages + "/red_blue.png"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot make a private state directory in " + home_.path() + "/none"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(out_));
 }
 
 // A folder left by a command that was killed is removed by the next one; a
@@ -233,14 +255,11 @@ TEST_F(PrintCommandTest, ATemporaryPrinterClearsFoldersOfKilledCommands) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);  // its command is still at work
 
-  const char* old_tmp = std::getenv("TMPDIR");
-  const std::string saved = old_tmp ? old_tmp : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
-  const Outcome run = Print({"--to-file", out_, kImages + "/red_blue.png"});
-  if (old_tmp)
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  Outcome run;
+  {
+    ScopedTmpdir tmpdir(tmp);
+    run = Print({"--to-file", out_, kImages + "/red_blue.png"});
+  }
   ::close(held);
 
   EXPECT_EQ(run.status, 0) << run.err;
