@@ -67,6 +67,12 @@ ChildProcess CardJobTest::StartWorker(const std::string& printer) {
                       Path("worker" + std::to_string(++runs_) + ".log"));
 }
 
+void CardJobTest::KillWorker(ChildProcess& worker) {
+  worker.Kill();
+  EXPECT_TRUE(WaitUntil([] { return DespoolerProcess(kPrinter) == 0; }, 30000))
+      << "the killed worker's despooler kept the queue";
+}
+
 bool CardJobTest::WaitQueued(int jobs) { return e2e::WaitQueued(kPrinter, jobs, 30000); }
 
 std::string CardJobTest::Stored(const std::string& value) {

@@ -34,6 +34,10 @@ class CardJobTest : public ::testing::Test {
   bool WaitQueued(int jobs);
   // `orvane spool-worker` for the printer.
   ChildProcess StartWorker(const std::string& printer = kPrinter);
+  // SIGKILL to a worker StartWorker started, as `kill -9` of it does;
+  // returns once its despooler, which dies with it, has let go of the queue
+  // (a worker started before that would find the queue taken and leave).
+  void KillWorker(ChildProcess& worker);
   // Installs another printer as the installer does; false with the reason.
   static bool Install(const std::string& printer, const std::string& port, std::string* error);
   QueueState Queue() { return QueueOf(kPrinter); }

@@ -19,7 +19,7 @@ class DespoolerKill : public CardJobTest {
     ChildProcess first = StartWorker();
     ASSERT_TRUE(WaitUntil([&] { return sim_->State().value("receiving_card", false); }, 30000))
         << "the card never started arriving: " << first.Log();
-    first.Kill();
+    KillWorker(first);
   }
 
   ChildProcess print_;

@@ -87,7 +87,7 @@ TEST_F(HeldCard, ACardThePrinterHoldsInErrorIsNotSentAgain) {
   ChildProcess first = StartWorker();
   ASSERT_TRUE(WaitUntil([&] { return sim_->State().value("held_cards", 0) == 1; }, kJobMs))
       << first.Log();
-  first.Kill();
+  KillWorker(first);
   ChildProcess second = StartWorker();
   ASSERT_TRUE(WaitUntil(
       [&] { return Queue().note.find("to clear its error") != std::string::npos; }, kJobMs))
@@ -141,7 +141,7 @@ TEST_F(RandomKills, ACardNeverPrintsTwiceOrGoesMissing) {
     ChildProcess worker = StartWorker();
     const int delay = delay_ms(random);
     WaitUntil([&] { return !worker.Running(); }, delay);
-    worker.Kill();
+    KillWorker(worker);
   }
   ChildProcess last = StartWorker();
   ASSERT_EQ(last.Wait(kJobMs), 0) << last.Log() << " (seed " << seed << ")";
