@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 
 #include "platform/base/beside_thread.h"
 #include "platform/gdi/cairo_ptr.h"
