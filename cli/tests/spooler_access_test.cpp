@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "common/spooler_access/host_listing.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/paths.h"
@@ -137,6 +140,54 @@ TEST_F(SpoolerAccessTest, ValuesAreStoredReadAndDeletedAsText) {
   EXPECT_EQ(cli::DeleteData(printer, "Note"), ERROR_SUCCESS);
   EXPECT_EQ(cli::DeleteData(printer, "Note"), ERROR_FILE_NOT_FOUND);
   EXPECT_NE(cli::ReadData(printer, "Note").error, ERROR_SUCCESS);
+}
+
+// A list that grows between the size query and the read (a printer
+// installed, a job's status line changed) is asked for again with the new
+// size; any other failure, or one that never settles, is the caller's.
+TEST(ReadListing, AsksAgainWhenTheListGrowsBetweenTheTwoCalls) {
+  using spooler_access::Listed;
+  struct Host {
+    std::vector<std::uint32_t> sizes;  // the list's size at each call
+    Listed refusal = Listed::kWantsMoreRoom;
+    int calls = 0;
+    Listed operator()(std::uint8_t*, std::uint32_t size, std::uint32_t* needed,
+                      std::uint32_t* count, std::uint32_t* error) {
+      const std::uint32_t now = sizes[std::min<std::size_t>(calls++, sizes.size() - 1)];
+      *needed = now;
+      if (size < now) {
+        *error = 122;
+        return Listed::kWantsMoreRoom;
+      }
+      if (refusal == Listed::kFailed) {
+        *error = 5;
+        return Listed::kFailed;
+      }
+      *count = now / 8;
+      return Listed::kDone;
+    }
+  };
+  std::vector<std::uint8_t> buffer;
+  std::uint32_t count = 0, error = 0;
+
+  Host growing{{16, 32, 32}};  // asked for 16, then it holds 32
+  ASSERT_TRUE(spooler_access::ReadListing(std::ref(growing), &buffer, &count, &error));
+  EXPECT_EQ(count, 4u);
+  EXPECT_GE(buffer.size(), 32u);
+  EXPECT_EQ(growing.calls, 3);
+
+  Host empty{{0}};
+  ASSERT_TRUE(spooler_access::ReadListing(std::ref(empty), &buffer, &count, &error));
+  EXPECT_EQ(count, 0u);
+
+  Host refusing{{16}, Listed::kFailed};
+  EXPECT_FALSE(spooler_access::ReadListing(std::ref(refusing), &buffer, &count, &error));
+  EXPECT_EQ(error, 5u);
+
+  Host restless{{8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104}};
+  error = 0;
+  EXPECT_FALSE(spooler_access::ReadListing(std::ref(restless), &buffer, &count, &error));
+  EXPECT_EQ(error, 122u);
 }
 
 }  // namespace

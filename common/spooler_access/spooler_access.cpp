@@ -8,6 +8,7 @@
 
 #include "common/cardjob/card_settings.h"
 #include "common/printer/printer_devmode.h"
+#include "common/spooler_access/host_listing.h"
 #include "platform/base/byte_order.h"
 #include "platform/base/devmode.h"
 #include "platform/base/errors.h"
@@ -130,17 +131,31 @@ std::uint32_t AddPrinterOnPort(const std::string& name, const std::string& port,
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+// What a host listing call's result says to ReadListing.
+Listed HostListing(BOOL listed, DWORD* failure) {
+  if (listed) return Listed::kDone;
+  *failure = GetLastError();
+  return *failure == ERROR_INSUFFICIENT_BUFFER ? Listed::kWantsMoreRoom : Listed::kFailed;
+}
+
+}  // namespace
+
 std::optional<std::vector<InstalledPrinter>> ListPrinters(std::uint32_t* error) {
-  DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 &&
-      !EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
-    *error = GetLastError();
+  std::vector<BYTE> buffer;
+  DWORD count = 0;
+  std::uint32_t why = 0;
+  auto enumerate = [](BYTE* data, DWORD size, DWORD* needed, DWORD* returned, DWORD* failure) {
+    return HostListing(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, data, size, needed, returned),
+                       failure);
+  };
+  if (!ReadListing(enumerate, &buffer, &count, &why)) {
+    if (error) *error = why;
     return std::nullopt;
   }
   std::vector<InstalledPrinter> printers;
-  if (needed == 0) return printers;
+  if (count == 0) return printers;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     const PRINTER_INFO_2A& p = info[i];
@@ -155,23 +170,19 @@ std::optional<std::vector<InstalledPrinter>> ListPrinters(std::uint32_t* error) 
 
 std::optional<std::vector<QueuedJob>> ReadQueue(const OpenedPrinter& printer,
                                                 std::uint32_t* error) {
-  DWORD needed = 0, returned = 0;
   std::vector<BYTE> buffer;
-  // The list may grow between the size query and the read (a job's status
-  // line changes): ask again with the new size.
-  for (int tries = 0;; ++tries) {
-    buffer.resize(needed);
-    if (EnumJobsW(printer.native(), 0, 0xFFFFFFFF, 1, needed ? buffer.data() : nullptr, needed,
-                  &needed, &returned))
-      break;
-    const DWORD why = GetLastError();
-    if (why != ERROR_INSUFFICIENT_BUFFER || tries >= 10) {
-      if (error) *error = why;
-      return std::nullopt;
-    }
+  DWORD returned = 0;
+  std::uint32_t why = 0;
+  auto enumerate = [&printer](BYTE* data, DWORD size, DWORD* needed, DWORD* count, DWORD* failure) {
+    return HostListing(EnumJobsW(printer.native(), 0, 0xFFFFFFFF, 1, data, size, needed, count),
+                       failure);
+  };
+  if (!ReadListing(enumerate, &buffer, &returned, &why)) {
+    if (error) *error = why;
+    return std::nullopt;
   }
   std::vector<QueuedJob> jobs;
-  if (needed == 0) return jobs;
+  if (returned == 0) return jobs;
   const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
   for (DWORD i = 0; i < returned; ++i) {
     const JOB_INFO_1W& j = info[i];
