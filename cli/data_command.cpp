@@ -3,7 +3,6 @@
 // is stored under that name.
 #include <strings.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/spooler_access.h"
 #include "cli/status_report.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/spooler/printer_values.h"
 
@@ -32,9 +32,7 @@ bool IsSecret(const std::string& value) {
 // A stored value answers the read without asking the printer: say how old
 // it is, on stderr so the value itself stays easy to use in scripts.
 void SayWhenStored(const Args& a, const platform::spooler::StoredValue& stored) {
-  using namespace std::chrono;
-  const std::int64_t now =
-      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const std::int64_t now = platform::WallClockMs();
   std::cerr << "orvane data get: " << Quoted(a.value) << " is the value "
             << StoredWhen(stored.stored_at_ms, now) << "; orvane status asks the printer\n";
 }

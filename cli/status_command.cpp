@@ -2,7 +2,6 @@
 // the printer itself. When it cannot be asked (a job has the port) or does
 // not answer, the stored values are shown with the time each was stored,
 // and a printer that cannot be reached ends the command with status 1.
-#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "cli/maintenance_status.h"
 #include "cli/spooler_access.h"
 #include "cli/status_report.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/spooler/printer_values.h"
@@ -23,11 +23,6 @@ namespace {
 using platform::spooler::AskPrinter;
 
 constexpr char kStatusInfo[] = "StatusInfo";
-
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 std::string Text(const std::vector<std::uint8_t>& bytes, std::uint32_t type = REG_BINARY) {
   return DataText(DataValue{ERROR_SUCCESS, type, bytes});
@@ -116,7 +111,7 @@ void AskStatus(const std::string& printer, const std::string& port, StatusReport
 StatusReport Collect(const std::string& printer_name, const std::string& port) {
   StatusReport report;
   report.printer = printer_name;
-  report.now_ms = NowMs();
+  report.now_ms = platform::WallClockMs();
   if (auto job = platform::spooler::JobWantingPort(port)) {
     NotAskedForJob(*job, report);
   } else {

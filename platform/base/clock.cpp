@@ -76,6 +76,11 @@ Clock& CurrentClock() {
 
 void SetClockForTesting(Clock* clock) { g_clock.store(clock); }
 
+std::int64_t WallClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace platform
 
 extern "C" DWORD GetTickCount() { return static_cast<DWORD>(platform::CurrentClock().NowMs()); }

@@ -67,6 +67,11 @@ Clock& CurrentClock();
 // The caller keeps the clock alive while it is installed.
 void SetClockForTesting(Clock* clock);
 
+// The time of day in ms since the epoch, for what is stored and outlives the
+// process (when a job was submitted or ended, when a value was stored); the
+// Clock above is for waits.
+std::int64_t WallClockMs();
+
 // Installs a clock for the lifetime of a scope.
 class ScopedClock {
  public:

@@ -1,7 +1,8 @@
 #include "platform/spooler/job_endings.h"
 
-#include <chrono>
 #include <cstdint>
+
+#include "platform/base/clock.h"
 
 namespace platform::spooler {
 namespace {
@@ -16,17 +17,11 @@ bool Table(store::Connection& db) {
                         "printed INTEGER NOT NULL, ended INTEGER NOT NULL)");
 }
 
-// Wall time: an ending's age counts across restarts.
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 bool RecordJobEnd(store::Connection& db, DWORD job, JobEnd end) {
   if (!Table(db)) return false;
-  const std::int64_t now = NowMs();
+  const std::int64_t now = WallClockMs();  // an ending's age counts across restarts
   Statement(db.handle(), "DELETE FROM job_endings WHERE ended < ?1").Bind(1, now - kKeptMs).Run();
   Statement s(db.handle(),
               "INSERT OR REPLACE INTO job_endings(job, printed, ended) VALUES(?1, ?2, ?3)");

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -45,11 +45,6 @@ std::string MachineName() {
   return ::gethostname(host, sizeof host - 1) == 0 ? host : "localhost";
 }
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 DWORD JobStatus(DWORD job_id) {
   Statement s(Db()->handle(), "SELECT status FROM jobs WHERE id=?1");
   return s.Bind(1, std::int64_t{job_id}).Step() ? static_cast<DWORD>(s.Int(0)) : JOB_STATUS_DELETED;
@@ -76,7 +71,9 @@ DWORD StartDoc(HANDLE printer, DWORD level, BYTE* doc_info) {
               "status, queued, submitted, owner_pid) VALUES(?1,?2,?3,?4,?5,?6,?7,0,?8,?9)");
   s.Bind(1, handle->name).Bind(2, Text(in.pDocName)).Bind(3, datatype);
   s.Bind(4, Text(in.pOutputFile)).Bind(5, UserName()).Bind(6, MachineName());
-  s.Bind(7, std::int64_t{JOB_STATUS_SPOOLING}).Bind(8, NowMs()).Bind(9, std::int64_t{::getpid()});
+  s.Bind(7, std::int64_t{JOB_STATUS_SPOOLING})
+      .Bind(8, platform::WallClockMs())
+      .Bind(9, std::int64_t{::getpid()});
   if (!s.Run()) return Fail(platform::store::WriteFailure()), 0;
   doc.job_id = static_cast<DWORD>(db->LastInsertId());
   doc.path = doc.to_file ? Text(in.pOutputFile) : platform::spooler::SpoolFilePath(doc.job_id);

@@ -1,11 +1,11 @@
 // Printer data: named, typed values of a printer. A stored value answers a
 // read first; a name the port's language monitor answers is then asked of
 // the monitor, which talks to the printer.
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/last_error.h"
 #include "platform/base/text.h"
@@ -24,11 +24,6 @@ namespace {
 
 std::string Text(const WCHAR* s) { return platform::ToUtf8(s); }
 std::string Text(const char* s) { return s ? s : ""; }
-
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 template <class Ch>
 bool NameOk(const Ch* name) {
@@ -81,7 +76,7 @@ DWORD Set(HANDLE printer, const Ch* value_name, DWORD type, const BYTE* data, DW
                 .Bind(2, Text(value_name))
                 .Bind(3, std::int64_t{type})
                 .BindBlob(4, value)
-                .Bind(5, NowMs())
+                .Bind(5, platform::WallClockMs())
                 .Run();
   if (!ok || !tx.Commit()) return platform::store::WriteFailure();
   // Who follows the queue shows the printer's state as it changes.
